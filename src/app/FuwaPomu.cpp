@@ -1,0 +1,74 @@
+#include "app/FuwaPomu.h"
+
+#include "demo/Demoform.h"
+#include "drill/DrillLoop.h"
+#include "drill/MainGamen.h"
+#include "drill/Problem.h"
+#include "selection/SentakuGamen.h"
+#include "toolkit/Form.h"
+#include "toolkit/Runtime.h"
+
+#include <cmath>
+
+namespace fuwapomu {
+
+qint16 CourseNo = 0;
+qint16 ButtonCode = 0;
+qint16 ProblemDone = 0;
+qint16 KeepPlaying = 0;
+
+void Pause(quint32 ms)
+{
+    DoEvents();
+    Sleep(ms);
+    DoEvents();
+}
+
+void WaitTicks(qint16 n)
+{
+    for (qint16 i = 0; i < n; ++i) {
+        Sleep(50);
+        DoEvents();
+    }
+}
+
+qint32 CentredPosition(float screenSize, float windowSize)
+{
+    const float difference = screenSize - windowSize;
+    // Screens and windows are far smaller than 2^31 twips; nearbyint rounds
+    // a half to the even neighbour in the default rounding mode.
+    const auto whole = qint32(std::nearbyint(difference));
+    return whole / 2;
+}
+
+void CentreOnScreen(Form& window)
+{
+    window.setLeft(CentredPosition(float(ScreenWidth()), float(window.Width())));
+    window.setTop(CentredPosition(float(ScreenHeight()), float(window.Height())));
+}
+
+void Main()
+{
+    Demoform& demo = Demoform::instance();
+    SentakuGamen& selection = SentakuGamen::instance();
+    MainGamen& drill = MainGamen::instance();
+
+    // The whole demo runs inside its Load event, so Show returns when it is over.
+    demo.Show();
+    demo.Unload();
+    for (;;) {
+        selection.Show();
+        CourseNo = 0;
+        GreetOnSelection();
+        // Sleeps in the event system until a course button's handler has run.
+        WaitUntil([] { return CourseNo != 0; });
+        selection.Unload();
+        SeedRandom();
+        ShowDrillScreen();
+        KeepPlaying = True;
+        RunDrill();
+        drill.Unload();
+    }
+}
+
+} // namespace fuwapomu

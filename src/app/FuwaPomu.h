@@ -1,0 +1,39 @@
+#pragma once
+// The program's spine: the state the windows and the drill share, the waits
+// every window uses, and Main, which leads the child from the demo to the
+// course selection and the drill and back, for as long as the program runs.
+
+#include <QtGlobal>
+
+namespace fuwapomu {
+
+class Form;
+
+constexpr qint16 True = -1;
+constexpr qint16 False = 0;
+
+// 0 = no course chosen yet; 1, 2 or 3 = the chosen course.
+extern qint16 CourseNo;
+// The drill window's last command: 0 none, 1 answer, 2 hint, 3 end.
+extern qint16 ButtonCode;
+// Flag: the current problem is finished.
+extern qint16 ProblemDone;
+// Flag: the drill goes on with another problem.
+extern qint16 KeepPlaying;
+
+// Processes pending events, sleeps ms milliseconds, processes events again.
+void Pause(quint32 ms);
+// n times: sleep 50 ms, then process pending events.
+void WaitTicks(qint16 n);
+// Places the window in the middle of the screen (Left first, then Top).
+void CentreOnScreen(Form& window);
+// Half the difference between screen and window, as CentreOnScreen takes it:
+// the difference goes to the nearest whole twip (a half to the even one),
+// then is halved, truncating toward zero.
+qint32 CentredPosition(float screenSize, float windowSize);
+
+// Runs the program: the demo once, then selection and drill for ever. It
+// never returns; the program ends when the child closes a window.
+[[noreturn]] void Main();
+
+} // namespace fuwapomu

@@ -1,0 +1,28 @@
+#pragma once
+// The course selection window: the mascot greets the child, who picks one of
+// the three courses; closing it says goodbye and ends the program.
+
+#include "toolkit/Form.h"
+
+namespace fuwapomu {
+
+class SentakuGamen final : public Form {
+public:
+    static SentakuGamen& instance();
+
+    ControlArray<CommandButton> Command1;
+    Label& Label1;
+
+protected:
+    void Form_Load() override;
+    void Form_QueryUnload(qint16& Cancel, qint16 UnloadMode) override;
+
+private:
+    SentakuGamen();
+    void Command1_Click(qint16 Index);
+};
+
+// Greets the child on the selection window that has just been shown.
+void GreetOnSelection();
+
+} // namespace fuwapomu

@@ -1,0 +1,407 @@
+#include "toolkit/Controls.h"
+
+#include "toolkit/Form.h"
+#include "toolkit/Resources.h"
+#include "toolkit/Runtime.h"
+#include "toolkit/Trace.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <climits>
+
+namespace fuwapomu {
+
+namespace {
+QColor colour(Color c, Color fallback) { return QColor::fromRgb(QRgb(c == DefaultColor ? fallback : c)); }
+
+qreal windowPixelRatio() { return qApp ? qGuiApp->devicePixelRatio() : 1.0; }
+
+Qt::Alignment alignment(Align a)
+{
+    switch (a) {
+    case Align::Right: return Qt::AlignRight;
+    case Align::Center: return Qt::AlignHCenter;
+    case Align::Left: break;
+    }
+    return Qt::AlignLeft;
+}
+
+QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+
+// A push button whose caption wraps onto several lines when it is wider than the button.
+class ButtonWidget final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter p(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QString caption = option.text;
+        option.text.clear();
+        p.drawControl(QStyle::CE_PushButton, option);
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        p.drawText(rect().adjusted(4, 2, -4, -2), Qt::AlignCenter | Qt::TextWordWrap, caption);
+    }
+};
+
+class PictureBoxWidget final : public QWidget {
+public:
+    PictureBoxWidget(QWidget* parent, const PictureBox& box) : QWidget(parent), m_box(box) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), colour(m_box.spec().backColor, SystemColor::Window));
+        p.drawPixmap(0, 0, m_box.picture().pixmap);
+    }
+
+private:
+    const PictureBox& m_box;
+};
+} // namespace
+
+// The answer box: raises KeyPress for every key that types a character, and
+// for Enter, before the key reaches the box.
+class EntryWidget final : public QLineEdit {
+public:
+    EntryWidget(QWidget* parent, TextBox& box) : QLineEdit(parent), m_box(box) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        qint16 keyAscii = 0;
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+            keyAscii = 13;
+        else if (!e->text().isEmpty())
+            keyAscii = qint16(e->text().at(0).unicode());
+        else {
+            QLineEdit::keyPressEvent(e);
+            return;
+        }
+        const qint16 typed = keyAscii;
+        m_box.keyPress(keyAscii);
+        if (keyAscii == 0) {
+            e->accept();
+            return;
+        }
+        if (keyAscii != typed) {
+            insert(QString(QChar(char16_t(keyAscii))));
+            return;
+        }
+        QLineEdit::keyPressEvent(e);
+    }
+
+private:
+    TextBox& m_box;
+};
+
+Control::Control(Form& form, const ControlSpec& spec) : m_form(form), m_spec(spec), m_visible(spec.visible) {}
+
+Control::~Control() = default;
+
+QString Control::name() const
+{
+    const QString n = QString::fromUtf8(m_spec.name);
+    return m_spec.index >= 0 ? n + QLatin1Char('(') + QString::number(m_spec.index) + QLatin1Char(')') : n;
+}
+
+void Control::setVisible(bool visible)
+{
+    if (visible == m_visible)
+        return;
+    repaint();
+    m_visible = visible;
+    if (QWidget* w = widget())
+        w->setVisible(visible);
+    repaint();
+    changed(QStringLiteral("Visible"), boolText(visible));
+}
+
+void Control::reset() { m_visible = m_spec.visible; }
+
+QRect Control::pixelRect() const
+{
+    return {pixels(m_spec.left), pixels(m_spec.top), pixels(m_spec.width), pixels(m_spec.height)};
+}
+
+void Control::changed(const QString& property, const QString& value)
+{
+    traceChange(m_form.name(), name(), property, value);
+}
+
+void Control::repaint() const
+{
+    if (QWidget* surface = m_form.widget(); surface && !widget()) {
+        const int margin = m_spec.borderWidth + 1;
+        surface->update(pixelRect().adjusted(-margin, -margin, margin, margin));
+    }
+}
+
+QFont Control::font() const { return makeFont(m_spec.font); }
+
+void Label::setCaption(const QString& caption)
+{
+    m_caption = caption;
+    repaint();
+    changed(QStringLiteral("Caption"), caption);
+}
+
+void Label::reset()
+{
+    Control::reset();
+    m_caption = QString::fromUtf8(m_spec.text);
+}
+
+void Label::paint(QPainter& p) const
+{
+    const QRect r = pixelRect();
+    p.save();
+    p.setClipRect(r);
+    if (!m_spec.transparent)
+        p.fillRect(r, colour(m_spec.backColor, SystemColor::ButtonFace));
+    p.setPen(colour(m_spec.foreColor, SystemColor::ButtonText));
+    p.setFont(font());
+    QString text = m_caption;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    p.drawText(r, int(alignment(m_spec.align)) | Qt::AlignTop | Qt::TextWordWrap, text);
+    p.restore();
+}
+
+void CommandButton::setEnabled(bool enabled)
+{
+    if (enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    if (m_widget)
+        m_widget->setEnabled(enabled);
+    changed(QStringLiteral("Enabled"), boolText(enabled));
+}
+
+void CommandButton::reset()
+{
+    Control::reset();
+    m_caption = QString::fromUtf8(m_spec.text);
+    m_enabled = true;
+}
+
+void CommandButton::create(QWidget* surface)
+{
+    auto* button = new ButtonWidget(m_caption, surface);
+    button->setGeometry(pixelRect());
+    button->setFont(font());
+    button->setEnabled(m_enabled);
+    button->setVisible(m_visible);
+    button->setAutoDefault(true); // Enter on a focused button presses it
+    QObject::connect(button, &QPushButton::clicked, button, [this] {
+        if (m_click)
+            dispatch(m_click);
+    });
+    m_widget = button;
+}
+
+void CommandButton::destroy() { m_widget = nullptr; }
+
+QWidget* CommandButton::widget() const { return m_widget.data(); }
+
+QString TextBox::Text() const { return m_text; }
+
+void TextBox::setText(const QString& text)
+{
+    m_text = text;
+    if (auto* edit = qobject_cast<QLineEdit*>(m_widget.data()))
+        edit->setText(text);
+    changed(QStringLiteral("Text"), text);
+}
+
+void TextBox::SetFocus()
+{
+    if (m_widget)
+        m_widget->setFocus(Qt::OtherFocusReason);
+    changed(QStringLiteral("Focus"), QStringLiteral("true"));
+}
+
+void TextBox::reset()
+{
+    Control::reset();
+    m_text = QString::fromUtf8(m_spec.text);
+}
+
+void TextBox::create(QWidget* surface)
+{
+    auto* edit = new EntryWidget(surface, *this);
+    edit->setGeometry(pixelRect());
+    edit->setFont(font());
+    edit->setMaxLength(INT_MAX);
+    edit->setAlignment(alignment(m_spec.align) | Qt::AlignVCenter);
+    edit->setTextMargins(0, 0, 0, 0);
+    edit->setText(m_text);
+    edit->setVisible(m_visible);
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [this](const QString& text) { edited(text); });
+    m_widget = edit;
+}
+
+void TextBox::destroy() { m_widget = nullptr; }
+
+QWidget* TextBox::widget() const { return m_widget.data(); }
+
+void TextBox::keyPress(qint16& keyAscii)
+{
+    if (m_keyPress)
+        dispatch([&] { m_keyPress(keyAscii); });
+}
+
+void TextBox::edited(const QString& text)
+{
+    m_text = text;
+    changed(QStringLiteral("Text"), text);
+}
+
+void PictureBox::reset()
+{
+    Control::reset();
+    m_picture = *m_spec.text ? LoadPicture(QString::fromUtf8(m_spec.text), windowPixelRatio()) : Picture{};
+}
+
+void PictureBox::create(QWidget* surface)
+{
+    auto* box = new PictureBoxWidget(surface, *this);
+    box->setGeometry(pixelRect());
+    box->setFocusPolicy(Qt::NoFocus);
+    box->setVisible(m_visible);
+    m_widget = box;
+}
+
+void PictureBox::destroy() { m_widget = nullptr; }
+
+QWidget* PictureBox::widget() const { return m_widget.data(); }
+
+void Image::setPicture(const Picture& picture)
+{
+    repaint();
+    m_picture = picture;
+    repaint();
+    changed(QStringLiteral("Picture"), picture.asset);
+}
+
+void Image::setTop(double twips)
+{
+    repaint();
+    m_top = twips;
+    repaint();
+    changed(QStringLiteral("Top"), QString::number(twips));
+}
+
+void Image::reset()
+{
+    Control::reset();
+    m_top = m_spec.top;
+    m_picture = *m_spec.text ? LoadPicture(QString::fromUtf8(m_spec.text), windowPixelRatio()) : Picture{};
+}
+
+QRect Image::pixelRect() const
+{
+    const int border = m_spec.sunkenBorder ? 2 : 0;
+    const QPoint topLeft(pixels(m_spec.left), pixels(m_top));
+    if (m_picture.isNull())
+        return {topLeft, QSize(pixels(m_spec.width), pixels(m_spec.height))};
+    const QSize size = m_picture.pixmap.deviceIndependentSize().toSize();
+    return {topLeft, size + QSize(2 * border, 2 * border)};
+}
+
+void Image::paint(QPainter& p) const
+{
+    const QRect r = pixelRect();
+    if (m_spec.sunkenBorder) {
+        // Two-pixel sunken frame: dark above and left, light below and right.
+        const int x0 = r.left(), y0 = r.top(), x1 = r.right(), y1 = r.bottom();
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(QColor(0x80, 0x80, 0x80));
+        p.drawLine(x0, y0, x1 - 1, y0);
+        p.drawLine(x0, y0, x0, y1 - 1);
+        p.setPen(QColor(0x40, 0x40, 0x40));
+        p.drawLine(x0 + 1, y0 + 1, x1 - 2, y0 + 1);
+        p.drawLine(x0 + 1, y0 + 1, x0 + 1, y1 - 2);
+        p.setPen(QColor(0xFF, 0xFF, 0xFF));
+        p.drawLine(x0, y1, x1, y1);
+        p.drawLine(x1, y0, x1, y1);
+        p.setPen(QColor(0xD4, 0xD0, 0xC8));
+        p.drawLine(x0 + 1, y1 - 1, x1 - 1, y1 - 1);
+        p.drawLine(x1 - 1, y0 + 1, x1 - 1, y1 - 1);
+        p.restore();
+    }
+    if (!m_picture.isNull()) {
+        const int border = m_spec.sunkenBorder ? 2 : 0;
+        p.drawPixmap(r.topLeft() + QPoint(border, border), m_picture.pixmap);
+    }
+}
+
+void Shape::paint(QPainter& p) const
+{
+    const QRect r = pixelRect();
+    const int width = m_spec.borderWidth;
+    p.save();
+    p.setBrush(Qt::NoBrush);
+    QPen pen(colour(m_spec.foreColor, SystemColor::WindowText));
+    pen.setWidth(width);
+    pen.setJoinStyle(Qt::MiterJoin);
+    p.setPen(pen);
+    const qreal inset = width / 2.0;
+    switch (m_spec.shape) {
+    case ShapeKind::Circle: {
+        const int d = std::min(r.width(), r.height());
+        const QRectF square(r.x() + (r.width() - d) / 2.0, r.y() + (r.height() - d) / 2.0, d, d);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.drawEllipse(square.adjusted(inset, inset, -inset, -inset));
+        break;
+    }
+    case ShapeKind::RoundedRectangle: {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        const int radius = std::min(r.width(), r.height()) / 4;
+        if (width == 1)
+            p.drawRoundedRect(r.adjusted(0, 0, -1, -1), radius, radius);
+        else
+            p.drawRoundedRect(QRectF(r).adjusted(inset, inset, -inset, -inset), radius, radius);
+        break;
+    }
+    case ShapeKind::Rectangle:
+        p.setRenderHint(QPainter::Antialiasing, false);
+        if (width == 1)
+            p.drawRect(r.adjusted(0, 0, -1, -1));
+        else
+            p.drawRect(QRectF(r).adjusted(inset, inset, -inset, -inset));
+        break;
+    }
+    p.restore();
+}
+
+void Line::paint(QPainter& p) const
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    QPen pen(colour(m_spec.foreColor, SystemColor::WindowText));
+    pen.setWidth(m_spec.borderWidth);
+    pen.setCapStyle(Qt::FlatCap); // like the desktop's own lines, the end point is left out
+    p.setPen(pen);
+    if (m_spec.xorPen)
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.drawLine(QPoint(pixels(m_spec.left), pixels(m_spec.top)), QPoint(pixels(m_spec.width), pixels(m_spec.height)));
+    p.restore();
+}
+
+QRect Line::pixelRect() const
+{
+    return QRect(QPoint(pixels(m_spec.left), pixels(m_spec.top)), QPoint(pixels(m_spec.width), pixels(m_spec.height)))
+        .normalized();
+}
+
+} // namespace fuwapomu

@@ -1,0 +1,336 @@
+#include "toolkit/Form.h"
+
+#include "toolkit/Resources.h"
+#include "toolkit/Runtime.h"
+#include "toolkit/Trace.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHelpEvent>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QToolTip>
+#include <QWidget>
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+
+namespace fuwapomu {
+
+namespace {
+bool g_sessionEnding = false;
+
+void watchSession()
+{
+    static bool connected = false;
+    if (connected || !qGuiApp)
+        return;
+    connected = true;
+    QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, qGuiApp, [](QSessionManager&) {
+        g_sessionEnding = true;
+    });
+}
+
+// The key codes the windows see in KeyDown: letters and digits as their
+// upper-case character, the modifier keys 16, 17 and 18.
+qint16 keyCode(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt: return 18;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Space: return 32;
+    default: break;
+    }
+    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
+        return qint16(key);
+    return qint16(key & 0xFF);
+}
+
+qint16 shiftBits(Qt::KeyboardModifiers modifiers, int key)
+{
+    qint16 bits = 0;
+    if (modifiers & Qt::ShiftModifier || key == Qt::Key_Shift)
+        bits |= ShiftMask::Shift;
+    if (modifiers & Qt::ControlModifier || key == Qt::Key_Control)
+        bits |= ShiftMask::Ctrl;
+    if (modifiers & Qt::AltModifier || key == Qt::Key_Alt)
+        bits |= ShiftMask::Alt;
+    return bits;
+}
+} // namespace
+
+// The Qt window of a loaded Form: paints the controls that live on the
+// window's surface and passes the window's own events to the Form.
+class FormWidget final : public QWidget {
+public:
+    explicit FormWidget(Form& form) : m_form(form)
+    {
+        const FormSpec& spec = form.m_spec;
+        Qt::WindowFlags flags = Qt::Window;
+        if (spec.border == BorderStyle::None)
+            flags |= Qt::FramelessWindowHint;
+        else
+            flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+        setWindowFlags(flags);
+        setWindowTitle(QString::fromUtf8(spec.caption));
+        setFixedSize(pixels(spec.clientWidth), pixels(spec.clientHeight));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFocusPolicy(Qt::StrongFocus);
+        if (spec.icon && *spec.icon) {
+            const QString asset = QString::fromUtf8(spec.icon);
+            QIcon icon(LoadPicture(asset, 1.0).pixmap);
+            icon.addPixmap(LoadPicture(asset, 2.0).pixmap);
+            setWindowIcon(icon);
+        }
+    }
+
+    bool destroying = false;
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        QPainter p(this);
+        m_form.paintSurface(p, e->rect());
+    }
+
+    void closeEvent(QCloseEvent* e) override
+    {
+        if (destroying) {
+            e->accept();
+            return;
+        }
+        // The window stays until the Form destroys it.
+        e->ignore();
+        const qint16 mode = g_sessionEnding ? CloseReason::Shutdown
+            : e->spontaneous()              ? CloseReason::CloseBox
+                                            : CloseReason::OtherProgram;
+        Form& form = m_form;
+        dispatch([&form, mode] { form.closedFromOutside(mode); });
+    }
+
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        const qint16 code = keyCode(e->key());
+        const qint16 shift = shiftBits(e->modifiers(), e->key());
+        Form& form = m_form;
+        dispatch([&form, code, shift] { form.keyDown(code, shift); });
+    }
+
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(e);
+            const QString tip = m_form.toolTipAt(help->pos());
+            if (tip.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), tip, this);
+            return true;
+        }
+        return QWidget::event(e);
+    }
+
+private:
+    Form& m_form;
+};
+
+Form::Form(const FormSpec& spec, std::span<const ControlSpec> table)
+    : m_spec(spec), m_table(table), m_backColor(QRgb(spec.backColor))
+{
+    std::set<QString> names;
+    for (const ControlSpec& c : table) {
+        std::unique_ptr<Control> control;
+        switch (c.kind) {
+        case ControlKind::Label: control = std::make_unique<Label>(*this, c); break;
+        case ControlKind::CommandButton: control = std::make_unique<CommandButton>(*this, c); break;
+        case ControlKind::TextBox: control = std::make_unique<TextBox>(*this, c); break;
+        case ControlKind::PictureBox: control = std::make_unique<PictureBox>(*this, c); break;
+        case ControlKind::Image: control = std::make_unique<Image>(*this, c); break;
+        case ControlKind::Shape: control = std::make_unique<Shape>(*this, c); break;
+        case ControlKind::Line: control = std::make_unique<Line>(*this, c); break;
+        }
+        if (!names.insert(control->name()).second)
+            throw std::logic_error("the window " + std::string(spec.name) + " lists the control "
+                                   + control->name().toStdString() + " twice");
+        m_controls.push_back(std::move(control));
+    }
+}
+
+Form::~Form()
+{
+    for (auto& c : m_controls)
+        c->destroy();
+    delete m_widget.data();
+}
+
+void Form::Load()
+{
+    if (m_loaded)
+        return;
+    watchSession();
+    m_backColor = QRgb(m_spec.backColor);
+    for (auto& c : m_controls)
+        c->reset();
+    m_widget = new FormWidget(*this);
+    m_widget->move(pixels(m_left), pixels(m_top));
+    // Children made later lie above earlier ones: make them from back to front.
+    for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it)
+        (*it)->create(m_widget);
+    setTabOrder();
+    m_loaded = true;
+    traceChange(name(), QString(), QStringLiteral("Loaded"), QStringLiteral("true"));
+    Form_Load();
+}
+
+void Form::Show()
+{
+    if (!m_loaded)
+        Load();
+    if (!m_loaded || m_widget->isVisible())
+        return;
+    m_widget->show();
+    m_widget->raise();
+    m_widget->activateWindow();
+    traceChange(name(), QString(), QStringLiteral("Visible"), QStringLiteral("true"));
+
+    std::vector<Control*> focusable;
+    for (auto& c : m_controls)
+        if (c->widget() && c->spec().tabIndex >= 0)
+            focusable.push_back(c.get());
+    std::sort(focusable.begin(), focusable.end(),
+              [](Control* a, Control* b) { return a->spec().tabIndex < b->spec().tabIndex; });
+    for (Control* c : focusable)
+        if (c->widget()->isVisible() && c->widget()->isEnabled()) {
+            c->widget()->setFocus(Qt::TabFocusReason);
+            break;
+        }
+}
+
+void Form::Unload()
+{
+    if (!m_loaded)
+        return;
+    qint16 cancel = 0;
+    Form_QueryUnload(cancel, CloseReason::Program);
+    if (cancel == 0)
+        destroyWindow();
+}
+
+void Form::closedFromOutside(qint16 mode)
+{
+    if (!m_loaded)
+        return;
+    qint16 cancel = 0;
+    Form_QueryUnload(cancel, mode);
+    if (cancel == 0)
+        destroyWindow();
+}
+
+void Form::keyDown(qint16 keyCode, qint16 shift)
+{
+    if (m_loaded)
+        Form_KeyDown(keyCode, shift);
+}
+
+void Form::destroyWindow()
+{
+    if (!m_loaded)
+        return;
+    m_loaded = false;
+    for (auto& c : m_controls)
+        c->destroy();
+    FormWidget* w = m_widget;
+    m_widget = nullptr;
+    w->destroying = true;
+    w->hide();
+    traceChange(name(), QString(), QStringLiteral("Loaded"), QStringLiteral("false"));
+    destroyWhenSafe(w);
+}
+
+double Form::Left() const { return m_left; }
+double Form::Top() const { return m_top; }
+
+void Form::setLeft(double twips)
+{
+    m_left = twips;
+    if (m_widget)
+        m_widget->move(pixels(m_left), pixels(m_top));
+    traceChange(name(), QString(), QStringLiteral("Left"), QString::number(twips));
+}
+
+void Form::setTop(double twips)
+{
+    m_top = twips;
+    if (m_widget)
+        m_widget->move(pixels(m_left), pixels(m_top));
+    traceChange(name(), QString(), QStringLiteral("Top"), QString::number(twips));
+}
+
+double Form::Width() const
+{
+    return double(m_widget ? m_widget->frameGeometry().width() : pixels(m_spec.clientWidth)) * TwipsPerPixel;
+}
+
+double Form::Height() const
+{
+    return double(m_widget ? m_widget->frameGeometry().height() : pixels(m_spec.clientHeight)) * TwipsPerPixel;
+}
+
+void Form::setBackColor(QRgb colour)
+{
+    m_backColor = colour & 0xFFFFFF;
+    traceChange(name(), QString(), QStringLiteral("BackColor"),
+                QColor::fromRgb(m_backColor).name(QColor::HexRgb).toUpper());
+    if (m_widget)
+        m_widget->repaint();
+}
+
+QWidget* Form::widget() const { return m_widget.data(); }
+
+Control& Form::control(const QString& controlName) const
+{
+    for (const auto& c : m_controls)
+        if (c->name() == controlName)
+            return *c;
+    throw std::logic_error("the window " + std::string(m_spec.name) + " has no control " + controlName.toStdString());
+}
+
+void Form::paintSurface(QPainter& p, const QRect& area) const
+{
+    p.fillRect(area, QColor::fromRgb(m_backColor));
+    for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it)
+        if (!(*it)->widget() && (*it)->Visible())
+            (*it)->paint(p);
+}
+
+QString Form::toolTipAt(const QPoint& pos) const
+{
+    for (const auto& c : m_controls)
+        if (!c->widget() && c->Visible() && c->spec().toolTip && c->pixelRect().contains(pos))
+            return QString::fromUtf8(c->spec().toolTip);
+    return {};
+}
+
+void Form::setTabOrder()
+{
+    std::vector<Control*> order;
+    for (auto& c : m_controls)
+        if (QWidget* w = c->widget()) {
+            if (c->spec().tabIndex >= 0)
+                order.push_back(c.get());
+            else
+                w->setFocusPolicy(Qt::NoFocus);
+        }
+    std::sort(order.begin(), order.end(),
+              [](Control* a, Control* b) { return a->spec().tabIndex < b->spec().tabIndex; });
+    for (size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1]->widget(), order[i]->widget());
+}
+
+} // namespace fuwapomu

@@ -1,0 +1,117 @@
+#include "toolkit/Runtime.h"
+
+#include "toolkit/Clock.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <vector>
+
+namespace fuwapomu {
+
+namespace {
+int g_handlerDepth = 0;
+std::vector<QPointer<QWidget>> g_graveyard;
+std::function<void()> g_endHook;
+
+void buryTheDead()
+{
+    if (g_handlerDepth > 0)
+        return;
+    auto dead = std::move(g_graveyard);
+    g_graveyard.clear();
+    for (auto& w : dead)
+        delete w.data();
+}
+
+bool canShowDialogs()
+{
+    const QString platform = QGuiApplication::platformName();
+    return qobject_cast<QApplication*>(QCoreApplication::instance())
+        && platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+} // namespace
+
+int pixels(double twips) { return int(std::lround(twips / TwipsPerPixel)); }
+
+void DoEvents()
+{
+    clock().processEvents();
+    buryTheDead();
+}
+
+void Sleep(quint32 ms) { clock().sleep(ms); }
+
+void WaitUntil(const std::function<bool()>& done)
+{
+    clock().waitUntil([&] {
+        buryTheDead();
+        return done();
+    });
+}
+
+void End()
+{
+    if (g_endHook)
+        g_endHook();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::exit(0);
+}
+
+void setEndHook(std::function<void()> hook) { g_endHook = std::move(hook); }
+
+void FatalError(const QString& message)
+{
+    std::fprintf(stderr, "fuwapomu: %s\n", qPrintable(message));
+    std::fflush(stderr);
+    static bool showing = false;
+    if (!showing && canShowDialogs()) {
+        showing = true;
+        QMessageBox::critical(nullptr, QStringLiteral("ふわりんぴ～ぴ"),
+                              QStringLiteral("思わぬエラーが起きたので、終了します。\n\n") + message);
+    }
+    std::exit(1);
+}
+
+void dispatch(const std::function<void()>& handler)
+{
+    ++g_handlerDepth;
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        FatalError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        FatalError(QStringLiteral("unknown error"));
+    }
+    --g_handlerDepth;
+}
+
+bool insideHandler() { return g_handlerDepth > 0; }
+
+void destroyWhenSafe(QWidget* widget)
+{
+    g_graveyard.emplace_back(widget);
+    buryTheDead();
+}
+
+double ScreenWidth()
+{
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? double(s->geometry().width()) * TwipsPerPixel : 0.0;
+}
+
+double ScreenHeight()
+{
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? double(s->geometry().height()) * TwipsPerPixel : 0.0;
+}
+
+} // namespace fuwapomu

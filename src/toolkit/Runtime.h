@@ -1,0 +1,46 @@
+#pragma once
+// The few services every window and procedure of the program leans on:
+// event processing and sleeping through the program's clock, the end of the
+// program, the handling of errors nobody catches, and the unit conversions.
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace fuwapomu {
+
+constexpr int TwipsPerPixel = 15;
+
+// Twips to whole pixels, to the nearest pixel.
+int pixels(double twips);
+
+// Dispatches every pending input and paint event, running its handler.
+void DoEvents();
+// Suspends the program; nothing is processed meanwhile.
+void Sleep(quint32 ms);
+// Processes events until done() holds, sleeping in the event system between them.
+void WaitUntil(const std::function<bool()>& done);
+
+// Stops the program at once with status 0; no further code or event runs.
+[[noreturn]] void End();
+// Tests: runs just before End stops the process (for instance to print what happened).
+void setEndHook(std::function<void()> hook);
+
+// Shows an error nobody caught to the user and ends the program with status 1.
+[[noreturn]] void FatalError(const QString& message);
+
+// Runs one of the program's event handlers. An error escaping it never
+// crosses Qt's frames: it ends the program through FatalError.
+void dispatch(const std::function<void()>& handler);
+bool insideHandler();
+
+// Deletes a window that has been unloaded, as soon as no handler of it can
+// still be running (Qt does not survive deleting a widget inside its own event).
+void destroyWhenSafe(QWidget* widget);
+
+// The screen's size in twips.
+double ScreenWidth();
+double ScreenHeight();
+
+} // namespace fuwapomu

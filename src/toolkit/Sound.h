@@ -1,0 +1,36 @@
+#pragma once
+// Playing a wave file by its plain name, the way the demo asks for its
+// jingle: asynchronously, each request stopping the sound still playing.
+
+#include <QString>
+
+namespace fuwapomu {
+
+constexpr quint32 SND_ASYNC = 0x1;
+constexpr quint32 SND_NODEFAULT = 0x2;
+
+// Where the sound actually goes. Tests install a recording one.
+class SoundOutput {
+public:
+    virtual ~SoundOutput() = default;
+    virtual void play(const QString& path) = 0;
+    virtual void stop() = 0;
+    // The desktop's default sound.
+    virtual void beep() = 0;
+};
+
+// Starts playing the named wave file and returns at once. The name is a plain
+// file name: it is looked up in the current directory, then in the program's
+// installed data folder, and nowhere else. A missing file gives the default
+// sound, unless SND_NODEFAULT is in flags. Without an audio device nothing
+// is heard and nothing is said.
+void sndPlaySound(const QString& name, quint32 flags);
+
+// The file a plain name stands for, or "" when there is none.
+QString findSoundFile(const QString& name);
+
+void setSoundOutput(SoundOutput* output); // nullptr: back to the real output
+// The folders searched after the current directory (tests).
+void setSoundDataDir(const QString& dir);
+
+} // namespace fuwapomu

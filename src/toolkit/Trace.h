@@ -1,0 +1,34 @@
+#pragma once
+// A record of what the program changed on its windows and when (by the
+// program's clock). Tests compare it with the timelines the windows must keep.
+
+#include <QString>
+#include <vector>
+
+namespace fuwapomu {
+
+struct TraceEntry {
+    qint64 time;
+    QString window;
+    QString control; // empty for the window itself
+    QString property;
+    QString value;
+};
+
+class ScreenTrace {
+public:
+    std::vector<TraceEntry> entries;
+
+    // The entries of one control and property, in order.
+    std::vector<TraceEntry> of(const QString& control, const QString& property) const;
+    // The value the property held at the given time ("" if never set by then).
+    QString valueAt(const QString& control, const QString& property, qint64 time) const;
+    void clear() { entries.clear(); }
+};
+
+// While a trace is installed every change is appended to it.
+void setTrace(ScreenTrace* trace);
+void traceChange(const QString& window, const QString& control, const QString& property,
+                 const QString& value);
+
+} // namespace fuwapomu
