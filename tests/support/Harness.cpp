@@ -1,0 +1,84 @@
+#include "support/Harness.h"
+
+#include "toolkit/Runtime.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QWidget>
+#include <QtTest/qtestspontaneevent.h>
+#include <QTest>
+#include <stdexcept>
+
+namespace fuwapomu::test {
+
+VirtualTime::VirtualTime()
+{
+    setClock(&clock);
+    setTrace(&trace);
+}
+
+VirtualTime::~VirtualTime()
+{
+    setTrace(nullptr);
+    setClock(nullptr);
+}
+
+namespace {
+QWidget* widgetOf(const Control& control)
+{
+    QWidget* w = control.widget();
+    if (!w)
+        throw std::logic_error("input for " + control.name().toStdString() + ", which has no window on screen");
+    return w;
+}
+} // namespace
+
+void click(const Control& control)
+{
+    QWidget* w = widgetOf(control);
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+}
+
+void pressKey(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text)
+{
+    QString typed = text;
+    if (typed.isEmpty() && (key == Qt::Key_Return || key == Qt::Key_Enter))
+        typed = QStringLiteral("\r");
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, typed);
+    QSpontaneKeyEvent::setSpontaneous(&press);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, typed);
+    QSpontaneKeyEvent::setSpontaneous(&release);
+    QApplication::sendEvent(target, &release);
+}
+
+void typeText(const Control& box, const QString& text)
+{
+    QWidget* w = widgetOf(box);
+    for (QChar c : text) {
+        const int key = c.isDigit() && c.unicode() < 128 ? Qt::Key_0 + (c.unicode() - '0') : Qt::Key_unknown;
+        pressKey(w, Qt::Key(key), Qt::NoModifier, QString(c));
+    }
+}
+
+void closeBox(const Form& form)
+{
+    QWidget* w = form.widget();
+    if (!w)
+        throw std::logic_error("close box of " + form.name().toStdString() + ", which is not loaded");
+    // The close request reaches the native window first, as from a window manager.
+    w->winId();
+    QCloseEvent close;
+    QSpontaneKeyEvent::setSpontaneous(&close);
+    QApplication::sendEvent(w->windowHandle(), &close);
+}
+
+void unloadAll(std::initializer_list<Form*> forms)
+{
+    for (Form* f : forms)
+        f->Unload();
+    DoEvents();
+}
+
+} // namespace fuwapomu::test

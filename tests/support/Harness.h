@@ -1,0 +1,46 @@
+#pragma once
+// Drives the program in virtual time: installs a virtual clock and a screen
+// trace for the life of a test, and schedules the child's input (clicks,
+// keys, the close box) at exact virtual times.
+
+#include "toolkit/Clock.h"
+#include "toolkit/Controls.h"
+#include "toolkit/Form.h"
+#include "toolkit/Trace.h"
+
+#include <QString>
+#include <Qt>
+#include <functional>
+
+class QWidget;
+
+namespace fuwapomu::test {
+
+class VirtualTime {
+public:
+    VirtualTime();
+    ~VirtualTime();
+    VirtualTime(const VirtualTime&) = delete;
+    VirtualTime& operator=(const VirtualTime&) = delete;
+
+    VirtualClock clock;
+    ScreenTrace trace;
+
+    // Runs action inside the program's first event processing at or after ms.
+    void at(qint64 ms, std::function<void()> action) { clock.schedule(ms, std::move(action)); }
+    qint64 now() const { return clock.now(); }
+};
+
+// What the child does; each acts at once, so schedule them with VirtualTime::at.
+void click(const Control& control);
+void pressKey(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+              const QString& text = QString());
+// Types text into a box one character at a time (full-width characters too).
+void typeText(const Control& box, const QString& text);
+// The window manager's close request, as the close box sends it.
+void closeBox(const Form& form);
+
+// Removes every window the test left loaded.
+void unloadAll(std::initializer_list<Form*> forms);
+
+} // namespace fuwapomu::test
