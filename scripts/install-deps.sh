@@ -12,7 +12,7 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation
   libqt6multimedia6 gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # tests and looking at the windows
-  xvfb xauth x11-utils imagemagick
+  xvfb xauth x11-utils imagemagick xdotool openbox wmctrl
 )
 
 missing=()
