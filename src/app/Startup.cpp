@@ -35,7 +35,7 @@ void startupMessages(QtMsgType type, const QMessageLogContext&, const QString& m
         std::fprintf(stderr, "fuwapomu: %s\n", qPrintable(message));
         std::_Exit(1);
     }
-    if (type == QtWarningMsg || type == QtCriticalMsg)
+    if (g_started && (type == QtWarningMsg || type == QtCriticalMsg))
         std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
