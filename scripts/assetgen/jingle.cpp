@@ -60,7 +60,7 @@ void strike(std::vector<double>& out, const Note& note)
         const double f = f0 * p.ratio;
         if (f > kRate * 0.45)
             continue;
-        const auto length = static_cast<std::size_t>(p.decay * 7.0 * kRate);
+        const auto length = static_cast<std::size_t>(p.decay * 9.0 * kRate); // down to -78 dB
         for (std::size_t i = 0; i < length && first + i < out.size(); ++i) {
             const double t = static_cast<double>(i) / kRate;
             double envelope = std::exp(-t / p.decay);
@@ -88,16 +88,15 @@ std::vector<Note> score()
         notes.push_back({beat * e, midi, level, Voice::Bass});
     };
 
-    // C major: G C E G | A . G F | E D B D | C (chord)
+    // C major: G C E G | A . G F | E D | C, a plain cadence onto the home chord.
     const int melody[][2] = {{0, 67}, {1, 72}, {2, 76}, {3, 79},
                              {4, 81}, {6, 79}, {7, 77},
-                             {8, 76}, {9, 74}, {10, 71}, {11, 74}};
+                             {8, 76}, {9, 74}};
     for (const auto& m : melody)
         marimba(m[0], m[1]);
     bass(0, 48);
     bass(4, 53);
     bass(8, 55);
-    bass(10, 50, 0.30);
 
     // Home chord at 2.05 s: marimba chord and a bell on top.
     const double home = 2.05;
@@ -111,7 +110,7 @@ std::vector<Note> score()
     marimba(14.0, 84, 0.34);
 
     // Sparkle for the wink: a quick rising bell arpeggio ending on high C.
-    const double wink = 3.0;
+    const double wink = 3.15;
     const int sparkle[] = {84, 88, 91, 96};
     for (int i = 0; i < 4; ++i)
         bell(wink + 0.075 * i, sparkle[i], i == 3 ? 0.30 : 0.22);

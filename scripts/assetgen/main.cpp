@@ -21,7 +21,7 @@
 #include <QPainter>
 
 #include <cstdio>
-#include <functional>
+#include <algorithm>
 #include <vector>
 
 using namespace assetgen;
@@ -282,6 +282,9 @@ QImage contactSheet(const std::vector<Picture>& pictures, int index, int zoom)
 
 int main(int argc, char** argv)
 {
+    // Nothing is shown: draw without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: assetgen <assets-dir>\n");

@@ -21,12 +21,21 @@ namespace {
 void setDisplay(QDomElement element, const Layers& layers, QSet<QString>& seen)
 {
     for (; !element.isNull(); element = element.nextSiblingElement()) {
-        const QString id = element.attribute(QStringLiteral("id"));
-        if (!id.isEmpty() && layers.contains(id)) {
-            element.setAttribute(QStringLiteral("display"),
-                                 layers.value(id) ? QStringLiteral("inline") : QStringLiteral("none"));
-            seen.insert(id);
+        // A layer is the element with that id together with every element
+        // of that class, so one layer can have parts at several depths.  An
+        // element in several layers is drawn if any of them is.
+        QStringList names = element.attribute(QStringLiteral("class")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        names.append(element.attribute(QStringLiteral("id")));
+        bool named = false, shown = false;
+        for (const QString& name : names) {
+            if (!name.isEmpty() && layers.contains(name)) {
+                named = true;
+                shown |= layers.value(name);
+                seen.insert(name);
+            }
         }
+        if (named)
+            element.setAttribute(QStringLiteral("display"), shown ? QStringLiteral("inline") : QStringLiteral("none"));
         setDisplay(element.firstChildElement(), layers, seen);
     }
 }

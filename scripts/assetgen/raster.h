@@ -11,8 +11,9 @@
 
 namespace assetgen {
 
-// Optional layers of an SVG source: the id of a <g> element mapped to
-// whether it is drawn.  Layers not named keep the display they have in the file.
+// Optional layers of an SVG source: a name mapped to whether it is drawn.
+// The layer is the element with that id and every element of that class.
+// Layers not named keep the display they have in the file.
 using Layers = QMap<QString, bool>;
 
 // Returns the SVG text with the display attribute of each named layer set.
@@ -31,8 +32,8 @@ void copyRegion(QImage& dst, const QImage& src, const QRect& r);
 // Number of pixels that differ between a and b outside r.
 int differencesOutside(const QImage& a, const QImage& b, const QRect& r);
 
-// Snaps every pixel to the nearest palette colour; with a one-bit mask,
-// pixels less than half covered become fully transparent and the others opaque.
+// Snaps every pixel to the nearest palette colour and to a one-bit mask:
+// pixels less than half covered become fully transparent, the others opaque.
 QImage quantize(const QImage& image, const QVector<QRgb>& palette);
 
 // Makes every pixel fully opaque: each pixel is laid over the given colour.

@@ -1,0 +1,496 @@
+// The pictures compiled into the program and the jingle beside it: sizes,
+// opacity, and the pixel registration between frames and overlays that the
+// animations rely on, at natural size and at twice the size.
+
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QRect>
+#include <QSet>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr QRgb kSkin = 0xffffc1a2;
+constexpr QRgb kBlack = 0xff000000;
+constexpr QRgb kWhite = 0xffffffff;
+
+QImage picture(const QString& asset, int scale)
+{
+    const QString path = QStringLiteral(":/pictures/%1%2.png").arg(asset, scale == 2 ? QStringLiteral("@2x") : QString());
+    return QImage(path).convertToFormat(QImage::Format_ARGB32);
+}
+
+QRect scaled(const QRect& r, int s)
+{
+    return QRect(r.topLeft() * s, r.size() * s);
+}
+
+std::string colour(QRgb c)
+{
+    return QStringLiteral("#%1 alpha %2").arg(c & 0xffffff, 6, 16, QLatin1Char('0')).arg(qAlpha(c)).toStdString();
+}
+
+// The first pixel at which two frames differ outside the given region, if any.
+std::optional<QPoint> firstDifferenceOutside(const QImage& a, const QImage& b, const QRect& region)
+{
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (!region.contains(x, y) && a.pixel(x, y) != b.pixel(x, y))
+                return QPoint(x, y);
+    return std::nullopt;
+}
+
+int differencesInside(const QImage& a, const QImage& b, const QRect& region)
+{
+    int count = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                ++count;
+    return count;
+}
+
+enum class Backdrop { White, Black, Transparent, CutCorner, PlainSkin };
+
+struct Asset {
+    const char* name;
+    int width;
+    int height;
+    Backdrop backdrop;
+};
+
+const Asset kCatalogue[] = {
+    {"ProgramIcon", 32, 32, Backdrop::CutCorner},
+    {"SentakuGamen.Icon", 32, 32, Backdrop::CutCorner},
+    {"MainGamen.Icon", 32, 32, Backdrop::CutCorner},
+    {"Demoform.Icon", 32, 32, Backdrop::Transparent},
+    {"SentakuGamen.Image1", 241, 300, Backdrop::Transparent},
+    {"SentakuGamen.Picture1", 65, 24, Backdrop::PlainSkin},
+    {"Demoform.Image2(0)", 60, 50, Backdrop::Black},
+    {"Demoform.Image2(1)", 60, 50, Backdrop::Black},
+    {"Demoform.Image2(2)", 60, 50, Backdrop::Black},
+    {"Demoform.Image2(3)", 60, 50, Backdrop::Black},
+    {"Demoform.Image2(4)", 60, 50, Backdrop::Black},
+    {"Demoform.Image2(5)", 60, 100, Backdrop::Black},
+    {"Demoform.Image2(6)", 60, 100, Backdrop::Black},
+    {"Demoform.Image2(7)", 60, 100, Backdrop::Black},
+    {"MainGamen.Image2(0)", 150, 150, Backdrop::White},
+    {"MainGamen.Image2(1)", 150, 150, Backdrop::White},
+    {"MainGamen.Image2(2)", 150, 150, Backdrop::White},
+    {"MainGamen.Image2(3)", 150, 150, Backdrop::White},
+};
+
+struct AssetAtScale {
+    Asset asset;
+    int scale;
+};
+
+void PrintTo(const AssetAtScale& a, std::ostream* os)
+{
+    *os << a.asset.name << " at " << a.scale << "x";
+}
+
+std::vector<AssetAtScale> everyAssetAtBothScales()
+{
+    std::vector<AssetAtScale> all;
+    for (const Asset& a : kCatalogue)
+        for (int s : {1, 2})
+            all.push_back({a, s});
+    return all;
+}
+
+// "Demoform.Image2(0)" -> "Demoform_Image2_0_", usable in a test name.
+std::string identifier(std::string name)
+{
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+std::string testName(const testing::TestParamInfo<AssetAtScale>& info)
+{
+    return identifier(info.param.asset.name) + (info.param.scale == 2 ? "_2x" : "_1x");
+}
+
+class EveryAsset : public testing::TestWithParam<AssetAtScale> {
+protected:
+    void SetUp() override
+    {
+        image = picture(QString::fromLatin1(GetParam().asset.name), GetParam().scale);
+        ASSERT_FALSE(image.isNull()) << "not in the resources";
+    }
+    QImage image;
+};
+
+TEST_P(EveryAsset, LoadsAtItsPixelSize)
+{
+    const auto& [asset, s] = GetParam();
+    EXPECT_EQ(image.size(), QSize(asset.width * s, asset.height * s));
+}
+
+TEST_P(EveryAsset, HasItsBackdrop)
+{
+    const auto& [asset, s] = GetParam();
+    const QPoint corners[] = {{0, 0}, {image.width() - 1, 0}, {0, image.height() - 1},
+                              {image.width() - 1, image.height() - 1}};
+    switch (asset.backdrop) {
+    case Backdrop::White:
+    case Backdrop::Black:
+    case Backdrop::PlainSkin: {
+        const QRgb expected = asset.backdrop == Backdrop::White ? kWhite
+                            : asset.backdrop == Backdrop::Black ? kBlack
+                                                                : kSkin;
+        for (const QPoint& c : corners)
+            EXPECT_EQ(colour(image.pixel(c)), colour(expected)) << "corner " << c.x() << "," << c.y();
+        int exact = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                ASSERT_EQ(qAlpha(image.pixel(x, y)), 255) << "at " << x << "," << y;
+                exact += image.pixel(x, y) == expected;
+            }
+        // The backdrop is one exact colour, not a noisy near-white or near-black.
+        EXPECT_GT(exact, image.width() * image.height() / 3) << "pixels of exactly " << colour(expected);
+        break;
+    }
+    case Backdrop::Transparent: {
+        for (const QPoint& c : corners)
+            EXPECT_EQ(qAlpha(image.pixel(c)), 0) << "corner " << c.x() << "," << c.y();
+        int transparent = 0, opaque = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                transparent += qAlpha(image.pixel(x, y)) == 0;
+                opaque += qAlpha(image.pixel(x, y)) == 255;
+            }
+        const int total = image.width() * image.height();
+        EXPECT_GT(transparent, total / 5) << "the backdrop should show through around the figure";
+        EXPECT_GT(opaque, total / 10) << "the figure itself is opaque";
+        break;
+    }
+    case Backdrop::CutCorner:
+        // Only the top-left corner is cut off: two pixels on each of rows 0-2
+        // and one on each of rows 3-5 (each pixel doubled at 2x).
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const int cut = y < 3 * s ? 2 * s : y < 6 * s ? s : 0;
+                ASSERT_EQ(qAlpha(image.pixel(x, y)), x < cut ? 0 : 255) << "at " << x << "," << y;
+            }
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(assets, EveryAsset, testing::ValuesIn(everyAssetAtBothScales()), testName);
+
+class AtBothScales : public testing::TestWithParam<int> {};
+
+std::string scaleName(const testing::TestParamInfo<int>& info)
+{
+    return info.param == 2 ? "2x" : "1x";
+}
+
+TEST_P(AtBothScales, ThreeIconsShareOnePicture)
+{
+    const int s = GetParam();
+    const QImage program = picture(QStringLiteral("ProgramIcon"), s);
+    EXPECT_TRUE(picture(QStringLiteral("SentakuGamen.Icon"), s) == program);
+    EXPECT_TRUE(picture(QStringLiteral("MainGamen.Icon"), s) == program);
+}
+
+TEST_P(AtBothScales, DemoIconIsADoodleInTheSixteenStandardColours)
+{
+    const int s = GetParam();
+    const QSet<QRgb> palette{0xff000000, 0xff800000, 0xff008000, 0xff808000, 0xff000080, 0xff800080,
+                             0xff008080, 0xffc0c0c0, 0xff808080, 0xffff0000, 0xff00ff00, 0xffffff00,
+                             0xff0000ff, 0xffff00ff, 0xff00ffff, 0xffffffff};
+    const QImage icon = picture(QStringLiteral("Demoform.Icon"), s);
+    QSet<QRgb> used;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x) {
+            const QRgb p = icon.pixel(x, y);
+            if (qAlpha(p) == 0)
+                continue;
+            ASSERT_EQ(qAlpha(p), 255) << "the mask is one bit, at " << x << "," << y;
+            ASSERT_TRUE(palette.contains(p)) << colour(p) << " at " << x << "," << y;
+            used.insert(p);
+        }
+    // Green-and-cyan eyes, red-and-magenta smile, blue rays and legs, red feet.
+    for (QRgb c : {0xff00ff00u, 0xff00ffffu, 0xffff0000u, 0xffff00ffu, 0xff0000ffu})
+        EXPECT_TRUE(used.contains(c)) << colour(c);
+}
+
+// The drill mascot talks by swapping frames 2 and 3 and points by swapping
+// 0 and 1; the two pairs differ in the arm with the pointer.
+TEST_P(AtBothScales, DrillFramesDifferOnlyInTheMouthOrTheArm)
+{
+    const int s = GetParam();
+    const QRect mouth = scaled(QRect(66, 75, 25, 5), s);
+    const QRect arm = scaled(QRect(0, 38, 47, 112), s);
+    QImage f[4];
+    for (int i = 0; i < 4; ++i) {
+        f[i] = picture(QStringLiteral("MainGamen.Image2(%1)").arg(i), s);
+        ASSERT_FALSE(f[i].isNull());
+    }
+    struct Pair {
+        int a, b;
+        QRect region;
+        const char* what;
+    };
+    const Pair pairs[] = {
+        {1, 0, mouth, "mouth box"},
+        {3, 2, mouth, "mouth box"},
+        {2, 0, arm, "pointer-arm strip"},
+        {3, 1, arm, "pointer-arm strip"},
+    };
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE(testing::Message() << "frames " << p.a << " and " << p.b << ", " << p.what);
+        const auto outside = firstDifferenceOutside(f[p.a], f[p.b], p.region);
+        EXPECT_FALSE(outside.has_value()) << "differ at " << outside->x() << "," << outside->y();
+        // A talking or pointing frame that equals its partner would not move.
+        EXPECT_GT(differencesInside(f[p.a], f[p.b], p.region), 10 * s * s);
+    }
+}
+
+TEST_P(AtBothScales, ClosedMouthPatchIsSkinWithAThinSmile)
+{
+    const int s = GetParam();
+    const QImage patch = picture(QStringLiteral("SentakuGamen.Picture1"), s);
+    ASSERT_EQ(patch.size(), QSize(65 * s, 24 * s));
+    // The line: columns 14-44 of row 12, ends turned up to columns 13 and 45 of row 11.
+    auto isLine = [&](int x, int y) {
+        const int px = x / s, py = y / s;
+        return (py == 12 && px >= 14 && px <= 44) || (py == 11 && (px == 13 || px == 45));
+    };
+    for (int y = 0; y < patch.height(); ++y)
+        for (int x = 0; x < patch.width(); ++x)
+            ASSERT_EQ(colour(patch.pixel(x, y)), colour(isLine(x, y) ? kBlack : kSkin)) << "at " << x << "," << y;
+}
+
+// The patch is laid over the portrait 67 and 133 pixels in, and blinked to
+// close the laughing mouth; it must read as part of the same face.
+TEST_P(AtBothScales, PatchCoversTheLaughingMouthSeamlessly)
+{
+    const int s = GetParam();
+    const QImage portrait = picture(QStringLiteral("SentakuGamen.Image1"), s);
+    const QImage patch = picture(QStringLiteral("SentakuGamen.Picture1"), s);
+    ASSERT_FALSE(portrait.isNull());
+    ASSERT_FALSE(patch.isNull());
+    const QRect under(QPoint(67, 133) * s, patch.size());
+    const QRect mouth = scaled(QRect(75, 142, 41, 14), s);
+
+    // Everything under the patch and one pixel around it is plain skin, but
+    // for the laughing mouth.
+    const QRect ring = under.adjusted(-1, -1, 1, 1);
+    int mouthPixels = 0;
+    for (int y = ring.top(); y <= ring.bottom(); ++y)
+        for (int x = ring.left(); x <= ring.right(); ++x) {
+            const QRgb p = portrait.pixel(x, y);
+            if (mouth.contains(x, y)) {
+                mouthPixels += p != kSkin;
+                continue;
+            }
+            ASSERT_EQ(colour(p), colour(kSkin)) << "portrait at " << x << "," << y;
+        }
+    EXPECT_GT(mouthPixels, 150 * s * s) << "the portrait should laugh with an open mouth";
+
+    // The patch's line lies on the portrait's rows 144-145, columns 80-112.
+    QRect line;
+    for (int y = 0; y < patch.height(); ++y)
+        for (int x = 0; x < patch.width(); ++x)
+            if (patch.pixel(x, y) == kBlack)
+                line |= QRect(under.topLeft() + QPoint(x, y), QSize(1, 1));
+    EXPECT_EQ(line, scaled(QRect(80, 144, 33, 2), s));
+}
+
+TEST_P(AtBothScales, DemoFramesZeroAndOneDifferOnlyInTheWand)
+{
+    const int s = GetParam();
+    const QImage f0 = picture(QStringLiteral("Demoform.Image2(0)"), s);
+    const QImage f1 = picture(QStringLiteral("Demoform.Image2(1)"), s);
+    const QRect wand = scaled(QRect(44, 0, 12, 50), s);
+    const auto outside = firstDifferenceOutside(f0, f1, wand);
+    EXPECT_FALSE(outside.has_value()) << "differ at " << outside->x() << "," << outside->y();
+    EXPECT_GT(differencesInside(f0, f1, wand), 10 * s * s);
+}
+
+TEST_P(AtBothScales, EveryDemoAndDrillFrameIsItsOwnPicture)
+{
+    const int s = GetParam();
+    const std::vector<std::vector<QString>> groups{
+        {"Demoform.Image2(0)", "Demoform.Image2(1)", "Demoform.Image2(2)", "Demoform.Image2(3)", "Demoform.Image2(4)"},
+        {"Demoform.Image2(5)", "Demoform.Image2(6)", "Demoform.Image2(7)"},
+        {"MainGamen.Image2(0)", "MainGamen.Image2(1)", "MainGamen.Image2(2)", "MainGamen.Image2(3)"},
+    };
+    for (const auto& group : groups)
+        for (std::size_t i = 0; i < group.size(); ++i)
+            for (std::size_t j = i + 1; j < group.size(); ++j)
+                EXPECT_FALSE(picture(group[i], s) == picture(group[j], s))
+                    << group[i].toStdString() << " and " << group[j].toStdString() << " are the same picture";
+}
+
+// The mascot is recognisable by her colours in every picture of her.
+TEST_P(AtBothScales, MascotPicturesUseHerColours)
+{
+    const int s = GetParam();
+    struct Expect {
+        const char* asset;
+        std::vector<QRgb> colours;
+    };
+    const std::vector<QRgb> shared{0xffffc1a2, 0xff4800ff, 0xff0026bf, 0xff8d4e00, 0xfff7ccff, 0xffd99a00, 0xff6a66ff};
+    const Expect expectations[] = {
+        {"SentakuGamen.Image1", {0xffffea99, 0xffff9999, 0xffb36400, 0xff5d5d5d}},
+        {"MainGamen.Image2(0)", {0xfffff4cc}},
+        {"MainGamen.Image2(2)", {0xfffff4cc}},
+        {"ProgramIcon", {0xffffc1a2, 0xff8d4e00, 0xff0026bf, 0xffff5353}},
+    };
+    for (const Expect& e : expectations) {
+        SCOPED_TRACE(e.asset);
+        const QImage image = picture(QString::fromLatin1(e.asset), s);
+        QSet<QRgb> used;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                used.insert(image.pixel(x, y));
+        std::vector<QRgb> wanted = e.colours;
+        if (QByteArray(e.asset) != "ProgramIcon")
+            wanted.insert(wanted.end(), shared.begin(), shared.end());
+        for (QRgb c : wanted)
+            EXPECT_TRUE(used.contains(c)) << colour(c);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(assets, AtBothScales, testing::Values(1, 2), scaleName);
+
+// The @2x rendering is the same picture as the natural one: averaged over
+// each 2 x 2 block it comes close to the natural pixel almost everywhere.
+class DoubleSize : public testing::TestWithParam<Asset> {};
+
+void PrintTo(const Asset& a, std::ostream* os)
+{
+    *os << a.name;
+}
+
+TEST_P(DoubleSize, MatchesTheNaturalPicture)
+{
+    const Asset& a = GetParam();
+    const QImage one = picture(QString::fromLatin1(a.name), 1);
+    const QImage two = picture(QString::fromLatin1(a.name), 2);
+    ASSERT_FALSE(one.isNull());
+    ASSERT_EQ(two.size(), one.size() * 2);
+    int far = 0;
+    for (int y = 0; y < one.height(); ++y)
+        for (int x = 0; x < one.width(); ++x) {
+            int sum[4] = {0, 0, 0, 0};
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx) {
+                    const QRgb p = two.pixel(2 * x + dx, 2 * y + dy);
+                    const int alpha = qAlpha(p);
+                    sum[0] += qRed(p) * alpha / 255;
+                    sum[1] += qGreen(p) * alpha / 255;
+                    sum[2] += qBlue(p) * alpha / 255;
+                    sum[3] += alpha;
+                }
+            const QRgb p = one.pixel(x, y);
+            const int alpha = qAlpha(p);
+            const int diff = std::abs(sum[0] / 4 - qRed(p) * alpha / 255) + std::abs(sum[1] / 4 - qGreen(p) * alpha / 255)
+                           + std::abs(sum[2] / 4 - qBlue(p) * alpha / 255) + std::abs(sum[3] / 4 - alpha);
+            far += diff > 160;
+        }
+    EXPECT_LT(far, one.width() * one.height() / 20) << far << " pixels differ strongly";
+}
+
+INSTANTIATE_TEST_SUITE_P(assets, DoubleSize, testing::ValuesIn(kCatalogue),
+                         [](const testing::TestParamInfo<Asset>& info) { return identifier(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// The jingle
+
+std::uint32_t le32(const QByteArray& b, qsizetype at)
+{
+    return static_cast<std::uint8_t>(b[at]) | static_cast<std::uint8_t>(b[at + 1]) << 8
+         | static_cast<std::uint8_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 3])) << 24;
+}
+
+std::uint16_t le16(const QByteArray& b, qsizetype at)
+{
+    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(b[at]) | static_cast<std::uint8_t>(b[at + 1]) << 8);
+}
+
+// The committed file, and the copy beside the program in the build
+// directory, where the demo finds it by its plain name.
+class Jingle : public testing::TestWithParam<const char*> {};
+
+TEST_P(Jingle, IsAShortSixteenBitPcmWave)
+{
+    QFile file(QString::fromLocal8Bit(GetParam()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << GetParam();
+    const QByteArray wav = file.readAll();
+    ASSERT_GE(wav.size(), 44);
+    EXPECT_EQ(wav.left(4), "RIFF");
+    EXPECT_EQ(le32(wav, 4), static_cast<std::uint32_t>(wav.size() - 8));
+    EXPECT_EQ(wav.mid(8, 4), "WAVE");
+
+    qsizetype at = 12;
+    std::optional<qsizetype> fmt, data;
+    std::uint32_t dataSize = 0;
+    while (at + 8 <= wav.size()) {
+        const QByteArray id = wav.mid(at, 4);
+        const std::uint32_t size = le32(wav, at + 4);
+        if (id == "fmt ")
+            fmt = at + 8;
+        if (id == "data") {
+            data = at + 8;
+            dataSize = size;
+        }
+        at += 8 + size + (size & 1);
+    }
+    ASSERT_TRUE(fmt.has_value()) << "no fmt chunk";
+    ASSERT_TRUE(data.has_value()) << "no data chunk";
+    ASSERT_LE(*data + dataSize, static_cast<std::uint64_t>(wav.size()));
+
+    const std::uint16_t format = le16(wav, *fmt);
+    const std::uint16_t channels = le16(wav, *fmt + 2);
+    const std::uint32_t rate = le32(wav, *fmt + 4);
+    const std::uint32_t byteRate = le32(wav, *fmt + 8);
+    const std::uint16_t blockAlign = le16(wav, *fmt + 12);
+    const std::uint16_t bits = le16(wav, *fmt + 14);
+    EXPECT_EQ(format, 1) << "PCM";
+    EXPECT_EQ(bits, 16);
+    EXPECT_EQ(rate, 44100u);
+    ASSERT_TRUE(channels == 1 || channels == 2) << channels;
+    EXPECT_EQ(blockAlign, channels * 2);
+    EXPECT_EQ(byteRate, rate * blockAlign);
+
+    const double seconds = static_cast<double>(dataSize) / byteRate;
+    EXPECT_GE(seconds, 2.0);
+    EXPECT_LE(seconds, 5.0);
+
+    // Below full scale, and it starts and ends in silence, so no click.
+    const qsizetype samples = dataSize / 2;
+    int peak = 0;
+    for (qsizetype i = 0; i < samples; ++i)
+        peak = std::max(peak, std::abs(static_cast<std::int16_t>(le16(wav, *data + 2 * i))));
+    EXPECT_GT(peak, 8000) << "too quiet to hear";
+    EXPECT_LT(peak, 32000) << "clips at full scale";
+    for (qsizetype i : {qsizetype(0), samples - channels}) {
+        const int v = std::abs(static_cast<std::int16_t>(le16(wav, *data + 2 * i)));
+        EXPECT_LT(v, 64) << "sample " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(assets, Jingle, testing::Values(FUWAPOMU_JINGLE, FUWAPOMU_JINGLE_IN_BUILD_DIR),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.index == 0 ? "source" : "build_dir");
+                         });
+
+} // namespace
