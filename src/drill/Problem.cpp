@@ -1,0 +1,188 @@
+// Draws division problems and turns answer-box text into numbers; the drill loop and
+// the hint composer share this one reading so they never disagree about an entry.
+#include "drill/Problem.h"
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+
+namespace fuwapomu {
+
+namespace {
+
+class ClockSeededSource final : public RandomSource
+{
+public:
+    double next() override { return randomUnit(m_engine()); }
+    void seed(quint64 value) { m_engine.seed(value); }
+
+private:
+    std::mt19937_64 m_engine;
+};
+
+ClockSeededSource& ownSource()
+{
+    static ClockSeededSource source;
+    return source;
+}
+
+RandomSource* injectedSource = nullptr;
+
+struct CourseLimits
+{
+    int dividendSpan;
+    int dividendOffset;
+    int divisorOffset;
+};
+
+constexpr int divisorSpan = 9;
+
+constexpr CourseLimits courseLimits[] = {
+    {81, 1, 1},
+    {90, 9, 1},
+    {490, 10, 2},
+};
+
+bool isAccepted(int course, int dividend, int divisor)
+{
+    switch (course) {
+    case 1:
+        return dividend % divisor == 0 && dividend / divisor <= 9;
+    case 2:
+        return dividend % divisor != 0 && dividend / divisor <= 9;
+    default:
+        return dividend % divisor != 0 && dividend / 10 / divisor <= 10;
+    }
+}
+
+int drawWhole(int span, int offset)
+{
+    return static_cast<int>(std::floor(NextRandom() * span)) + offset;
+}
+
+char16_t toHalfWidth(char16_t c)
+{
+    if (c >= u'０' && c <= u'９')
+        return static_cast<char16_t>(c - u'０' + u'0');
+    switch (c) {
+    case u'．':
+        return u'.';
+    case u'＋':
+        return u'+';
+    case u'－':
+        return u'-';
+    case u'\u3000':
+        return u' ';
+    default:
+        return c;
+    }
+}
+
+} // namespace
+
+double randomUnit(quint64 bits)
+{
+    return static_cast<double>(bits >> 11) * 0x1.0p-53;
+}
+
+double NextRandom()
+{
+    return injectedSource ? injectedSource->next() : ownSource().next();
+}
+
+void SeedRandom()
+{
+    const auto ticks = std::chrono::system_clock::now().time_since_epoch().count();
+    ownSource().seed(static_cast<quint64>(ticks));
+}
+
+void setRandomSource(RandomSource* source)
+{
+    injectedSource = source;
+}
+
+void DrawProblem(qint16 courseNo, qint16& Dividend, qint16& Divisor)
+{
+    Q_ASSERT(courseNo >= 1 && courseNo <= 3);
+    const int course = qBound<int>(1, courseNo, 3);
+    const CourseLimits& limits = courseLimits[course - 1];
+    for (;;) {
+        const int dividend = drawWhole(limits.dividendSpan, limits.dividendOffset);
+        const int divisor = drawWhole(divisorSpan, limits.divisorOffset);
+        if (isAccepted(course, dividend, divisor)) {
+            Dividend = static_cast<qint16>(dividend);
+            Divisor = static_cast<qint16>(divisor);
+            return;
+        }
+    }
+}
+
+double EntryValue(QStringView text)
+{
+    std::string number;
+    bool negative = false;
+    bool signAllowed = true;
+    bool seenPoint = false;
+    bool seenDigit = false;
+    bool wholePartNonZero = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = toHalfWidth(text[i].unicode());
+        if (c == u' ' || c == u'\t')
+            continue;
+        if (signAllowed && (c == u'+' || c == u'-')) {
+            negative = c == u'-';
+            signAllowed = false;
+            continue;
+        }
+        signAllowed = false;
+        const bool isDigit = c >= u'0' && c <= u'9';
+        if (!isDigit && (c != u'.' || seenPoint))
+            break;
+        if (number.empty())
+            number.reserve(static_cast<std::size_t>(text.size() - i));
+        number.push_back(static_cast<char>(c));
+        if (isDigit) {
+            seenDigit = true;
+            wholePartNonZero = wholePartNonZero || (!seenPoint && c != u'0');
+        } else {
+            seenPoint = true;
+        }
+    }
+    if (!seenDigit)
+        return 0.0;
+
+    double magnitude = 0.0;
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), magnitude);
+    if (result.ec == std::errc::result_out_of_range)
+        magnitude = wholePartNonZero ? std::numeric_limits<double>::infinity() : 0.0;
+    return negative ? -magnitude : magnitude;
+}
+
+qint16 EntryAnswer(QStringView text)
+{
+    const double value = EntryValue(text);
+    // Entries beyond the 16-bit range clamp to its nearer end; no expected answer exceeds 109, so they stay wrong.
+    if (value >= 32767.0)
+        return 32767;
+    if (value <= -32768.0)
+        return -32768;
+
+    const double magnitude = std::fabs(value);
+    double whole = std::floor(magnitude);
+    const double fraction = magnitude - whole;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0))
+        whole += 1.0;
+    const int rounded = static_cast<int>(whole);
+    return static_cast<qint16>(value < 0.0 ? -rounded : rounded);
+}
+
+bool CheckAnswer(qint16 Dividend, qint16 Divisor, qint16 QuotientAnswer, qint16 RemainderAnswer)
+{
+    Q_ASSERT(Divisor != 0);
+    return QuotientAnswer == Dividend / Divisor && RemainderAnswer == Dividend % Divisor;
+}
+
+} // namespace fuwapomu
