@@ -82,7 +82,6 @@ int runProgram(int argc, char** argv)
     QApplication app(argc, argv);
     g_started = true;
     QApplication::setApplicationName(QStringLiteral("fuwapomu"));
-    QApplication::setApplicationDisplayName(QStringLiteral("ふわりんぴ～ぴ"));
     QGuiApplication::setDesktopFileName(QStringLiteral("fuwapomu"));
     installFontSubstitutes();
     try {

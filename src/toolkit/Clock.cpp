@@ -1,6 +1,7 @@
 #include "toolkit/Clock.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <chrono>
@@ -24,7 +25,14 @@ qint64 RealClock::now() const { return monotonicMs() - m_start; }
 
 void RealClock::sleep(quint32 ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-void RealClock::processEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void RealClock::processEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // Repaints requested by the handlers just run must reach the screen
+    // before the program goes to sleep, or an animation step is never seen.
+    if (qGuiApp)
+        QGuiApplication::sync();
+}
 
 void RealClock::waitUntil(const std::function<bool()>& done)
 {

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QTextLayout>
 #include <climits>
 
 namespace fuwapomu {
@@ -169,10 +170,28 @@ void Label::paint(QPainter& p) const
     if (!m_spec.transparent)
         p.fillRect(r, colour(m_spec.backColor, SystemColor::ButtonFace));
     p.setPen(colour(m_spec.foreColor, SystemColor::ButtonText));
-    p.setFont(font());
-    QString text = m_caption;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    p.drawText(r, int(alignment(m_spec.align)) | Qt::AlignTop | Qt::TextWordWrap, text);
+    const QFont f = font();
+    p.setFont(f);
+    // Lines stand one pixel more than the font's size apart, as the windows
+    // were designed: the IPA fonts' own line spacing is wider and would push
+    // the last line of a speech out of its bubble.
+    const int lineHeight = f.pixelSize() + 1;
+    const qreal baseline = f.pixelSize() * 0.86;
+    QTextOption option(alignment(m_spec.align));
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    int y = r.top();
+    for (const QString& paragraph : m_caption.split(QStringLiteral("\r\n"))) {
+        QTextLayout layout(paragraph, f, p.device());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(r.width());
+            line.setPosition(QPointF(0, y + baseline - line.ascent()));
+            y += lineHeight;
+        }
+        layout.endLayout();
+        layout.draw(&p, QPointF(r.left(), 0));
+    }
     p.restore();
 }
 
@@ -366,7 +385,9 @@ void Shape::paint(QPainter& p) const
     }
     case ShapeKind::RoundedRectangle: {
         p.setRenderHint(QPainter::Antialiasing, false);
-        const int radius = std::min(r.width(), r.height()) / 4;
+        // Corners as round as the desktop draws a rounded rectangle shape:
+        // an ellipse a fifth of the shorter side across.
+        const int radius = std::min(r.width(), r.height()) / 10;
         if (width == 1)
             p.drawRoundedRect(r.adjusted(0, 0, -1, -1), radius, radius);
         else

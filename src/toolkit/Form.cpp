@@ -105,13 +105,18 @@ protected:
             e->accept();
             return;
         }
-        // The window stays until the Form destroys it.
+        // The window stays until the Form destroys it. QueryUnload runs once
+        // this event is over: Qt drops further close requests while a close
+        // event is still being handled, and the child may press the close box
+        // again during a goodbye.
         e->ignore();
         const qint16 mode = g_sessionEnding ? CloseReason::Shutdown
             : e->spontaneous()              ? CloseReason::CloseBox
                                             : CloseReason::OtherProgram;
-        Form& form = m_form;
-        dispatch([&form, mode] { form.closedFromOutside(mode); });
+        Form* form = &m_form;
+        QMetaObject::invokeMethod(
+            this, [form, mode] { dispatch([form, mode] { form->closedFromOutside(mode); }); },
+            Qt::QueuedConnection);
     }
 
     void keyPressEvent(QKeyEvent* e) override
@@ -329,6 +334,10 @@ void Form::setTabOrder()
         }
     std::sort(order.begin(), order.end(),
               [](Control* a, Control* b) { return a->spec().tabIndex < b->spec().tabIndex; });
+    // A window with controls that take the focus is no Tab stop itself; one
+    // without (the demo) keeps the focus to receive the keys.
+    if (!order.empty())
+        m_widget->setFocusPolicy(Qt::NoFocus);
     for (size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1]->widget(), order[i]->widget());
 }

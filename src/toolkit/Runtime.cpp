@@ -63,7 +63,9 @@ void End()
         g_endHook();
     std::fflush(stdout);
     std::fflush(stderr);
-    std::exit(0);
+    // No destructor may run: the windows and the sound would outlive the
+    // parts of Qt they need.
+    std::_Exit(0);
 }
 
 void setEndHook(std::function<void()> hook) { g_endHook = std::move(hook); }
@@ -78,7 +80,7 @@ void FatalError(const QString& message)
         QMessageBox::critical(nullptr, QStringLiteral("ふわりんぴ～ぴ"),
                               QStringLiteral("思わぬエラーが起きたので、終了します。\n\n") + message);
     }
-    std::exit(1);
+    std::_Exit(1);
 }
 
 void dispatch(const std::function<void()>& handler)

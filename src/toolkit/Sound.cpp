@@ -23,7 +23,7 @@ public:
         if (QMediaDevices::audioOutputs().isEmpty())
             return;
         if (!m_effect)
-            m_effect = std::make_unique<QSoundEffect>();
+            m_effect = new QSoundEffect(qApp); // goes with the application, not after it
         m_effect->setSource(QUrl::fromLocalFile(path));
         m_effect->play();
     }
@@ -37,7 +37,7 @@ public:
     void beep() override { QApplication::beep(); }
 
 private:
-    std::unique_ptr<QSoundEffect> m_effect;
+    QSoundEffect* m_effect = nullptr;
 };
 
 SoundOutput* g_output = nullptr;

@@ -127,7 +127,24 @@ TEST_F(FormTest, CloseBoxAsksQueryUnloadWithTheCloseBoxReasonThenUnloads)
 {
     form.Show();
     closeBox(form);
+    DoEvents();
     EXPECT_EQ(form.unloadModes, std::vector<qint16>{CloseReason::CloseBox});
+    EXPECT_FALSE(form.isLoaded());
+}
+
+TEST_F(FormTest, ASecondCloseDuringQueryUnloadIsHandledInsideTheFirst)
+{
+    form.onQueryUnload = [this] {
+        if (form.unloadModes.size() == 1) {
+            closeBox(form);
+            DoEvents();
+            EXPECT_EQ(form.unloadModes.size(), 2u) << "the second close ran inside the first";
+        }
+    };
+    form.Show();
+    closeBox(form);
+    DoEvents();
+    EXPECT_EQ(form.unloadModes, (std::vector<qint16>{CloseReason::CloseBox, CloseReason::CloseBox}));
     EXPECT_FALSE(form.isLoaded());
 }
 
@@ -135,6 +152,7 @@ TEST_F(FormTest, CloseFromAnotherProgramIsNeitherTheCloseBoxNorTheProgram)
 {
     form.Show();
     form.widget()->close();
+    DoEvents();
     EXPECT_EQ(form.unloadModes, std::vector<qint16>{CloseReason::OtherProgram});
 }
 
@@ -279,6 +297,7 @@ TEST(FormEnd, QueryUnloadThatEndsTheProgramExitsWithStatusZero)
             form.onQueryUnload = [] { End(); };
             form.Show();
             closeBox(form);
+            DoEvents();
             std::fprintf(stderr, "still running\n");
             std::exit(3);
         },
