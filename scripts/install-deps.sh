@@ -13,6 +13,7 @@ packages=(
   libqt6multimedia6 gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # tests and looking at the windows
   xvfb xauth x11-utils imagemagick xdotool openbox wmctrl
+  pulseaudio pulseaudio-utils
 )
 
 missing=()

@@ -2,6 +2,9 @@
 
 #include "app/FuwaPomu.h"
 #include "toolkit/Runtime.h"
+#include "toolkit/Sound.h"
+
+#include <iterator>
 
 namespace fuwapomu {
 
@@ -13,28 +16,123 @@ const FormSpec Window = {
     .clientHeight = 1560,
     .backColor = 0x000000,
     .border = BorderStyle::None,
-    .icon = "",
+    .icon = "Demoform.Icon",
 };
 
+// A letter of the word-mark: the members of Line1 that draw it, and its colour.
+struct Letter {
+    int first, last;
+    Color colour;
+};
+
+// "T", "o", "n", "b", "o", "t", left to right.
+constexpr Letter Letters[] = {
+    {1, 2, 0x00FFFF}, {3, 6, 0x00FF00}, {7, 9, 0xFFFFFF}, {10, 13, 0xFF0000}, {14, 17, 0xFF00FF}, {18, 19, 0xFFFF00},
+};
+
+struct Stroke {
+    int x1, y1, x2, y2;
+};
+
+// Line1(1) to Line1(19) in twips. The letters stand on y = 1320 and lean like
+// italics: every stroke that rises from that line moves 240 to the right.
+// Closed letters are drawn as a cycle, each stroke starting where the last
+// one ended, because a line leaves out its own end point. The word ends left
+// of x = 3240 at the bottom, where the opaque year label comes up at the end.
+constexpr Stroke Strokes[] = {
+    {1080, 360, 1560, 360}, // T: bar
+    {1080, 1320, 1320, 360},
+    {1440, 1320, 1680, 360}, // o
+    {1680, 360, 1950, 360},
+    {1950, 360, 1710, 1320},
+    {1710, 1320, 1440, 1320},
+    {1830, 1320, 2070, 360}, // n
+    {2070, 360, 2340, 360},
+    {2100, 1320, 2340, 360},
+    {2220, 1320, 2460, 480}, // b: stem, then the bowl
+    {2430, 600, 2730, 600},
+    {2730, 600, 2490, 1320},
+    {2490, 1320, 2220, 1320},
+    {2610, 1320, 2850, 480}, // o
+    {2850, 480, 3120, 480},
+    {3120, 480, 2880, 1320},
+    {2880, 1320, 2610, 1320},
+    {3000, 1320, 3240, 600}, // t: stem, then the bar
+    {3060, 780, 3330, 780},
+};
+static_assert(std::size(Strokes) == 19);
+
+constexpr Color strokeColour(int index)
+{
+    for (const Letter& l : Letters)
+        if (index >= l.first && index <= l.last)
+            return l.colour;
+    return DefaultColor;
+}
+
+constexpr ControlSpec stroke(int index)
+{
+    const Stroke& s = Strokes[index - 1];
+    return {.kind = ControlKind::Line, .name = "Line1", .index = index, .left = s.x1, .top = s.y1, .width = s.x2,
+            .height = s.y2, .foreColor = strokeColour(index)};
+}
+
+constexpr ControlSpec frameStore(int index, int left, int top, int height, const char* asset)
+{
+    return {.kind = ControlKind::Image, .name = "Image2", .index = index, .left = left, .top = top, .width = 900,
+            .height = height, .text = asset};
+}
+
+// Front to back. The frame stores lie below the client area and never show.
 const ControlSpec Controls[] = {
+    frameStore(7, 1680, 2880, 1500, "Demoform.Image2(7)"),
+    frameStore(6, 960, 2880, 1500, "Demoform.Image2(6)"),
+    frameStore(5, 240, 2880, 1500, "Demoform.Image2(5)"),
+    frameStore(4, 3120, 1920, 750, "Demoform.Image2(4)"),
+    frameStore(3, 2400, 1920, 750, "Demoform.Image2(3)"),
+    frameStore(2, 1680, 1920, 750, "Demoform.Image2(2)"),
+    frameStore(1, 960, 1920, 750, "Demoform.Image2(1)"),
+    {.kind = ControlKind::Label, .name = "Label2", .left = 2400, .top = 120, .width = 1695, .height = 255,
+     .font = {"Times New Roman", 13, true, true}, .foreColor = 0xFF8000, .visible = false, .transparent = true,
+     .align = Align::Right},
     {.kind = ControlKind::Label, .name = "Label1", .left = 3240, .top = 1080, .width = 855, .height = 300,
      .text = "2005", .font = {"ＭＳ Ｐ明朝", 19, true}, .foreColor = 0x00FF00, .backColor = 0x000000,
      .align = Align::Center},
+    stroke(19), stroke(18), stroke(17), stroke(16), stroke(15), stroke(14), stroke(13),
+    stroke(12), stroke(11), stroke(10), stroke(9), stroke(8), stroke(7), stroke(6),
+    stroke(5), stroke(4), stroke(3), stroke(2), stroke(1),
+    frameStore(0, 240, 1920, 750, "Demoform.Image2(0)"),
+    {.kind = ControlKind::Image, .name = "Image1", .left = 120, .top = 0, .width = 900, .height = 1500},
 };
+
+constexpr int ShortFrameTop = 650;
+constexpr int TallFrameTop = 0;
 } // namespace
 
 Demoform& Demoform::instance()
 {
-    static Demoform form;
-    return form;
+    // Lives as long as the program, which ends without running destructors.
+    static Demoform* const form = new Demoform;
+    return *form;
 }
 
-Demoform::Demoform() : Form(Window, Controls) {}
+Demoform::Demoform()
+    : Form(Window, Controls), Image1(single<Image>("Image1")), Image2(array<Image>("Image2")),
+      Line1(array<Line>("Line1")), Label1(single<Label>("Label1")), Label2(single<Label>("Label2"))
+{
+}
 
 void Demoform::Form_Load()
 {
     DoEvents();
     CentreOnScreen(*this);
+    Label1.setVisible(false);
+    for (int i = 1; i <= 19; ++i)
+        Line1(i).setVisible(false);
+    Image1.setTop(ShortFrameTop);
+    showFrame(0);
+    if (NoPlayMode == False)
+        sndPlaySound(QStringLiteral("TODEMO.WAV"), SND_ASYNC);
     Animation();
 }
 
@@ -43,6 +141,65 @@ void Demoform::Animation()
     Show();
     for (int i = 0; i < 10; ++i)
         Pause(100);
+    showFrame(1);
+    Pause(100);
+    revealLetter(1);
+    showFrame(0);
+    Pause(100);
+    showFrame(1);
+    Pause(100);
+    Pause(100);
+    revealLetter(2);
+    for (int i = 0; i < 3; ++i)
+        Pause(100);
+    showFrame(2);
+    Pause(100);
+    showFrame(3);
+    Pause(100);
+    showFrame(4);
+    Pause(100);
+    showFrame(1);
+    Pause(50);
+    revealLetter(3);
+    // The girl is twice as tall as the creature: she stands on the same floor.
+    Image1.setTop(TallFrameTop);
+    showFrame(5);
+    for (int n = 15; n >= 1; n -= 2) {
+        setBackColor(QRgb(n * 0x111111));
+        Pause(40);
+    }
+    revealLetter(4);
+    setBackColor(0x000000);
+    Pause(500);
+    revealLetter(5);
+    showFrame(6);
+    Pause(250);
+    revealLetter(6);
+    Pause(250);
+    showFrame(7);
+    Label1.setVisible(true);
+    Label2.setVisible(true);
+    for (int i = 0; i < 25; ++i)
+        Pause(100);
+}
+
+void Demoform::Form_KeyDown(qint16 KeyCode, qint16 Shift)
+{
+    Q_UNUSED(KeyCode);
+    if (Shift == 0)
+        return;
+    // Asking for a sound that need not exist, without the default sound, cuts the jingle off.
+    sndPlaySound(QStringLiteral("Dummy.wav"), SND_ASYNC | SND_NODEFAULT);
+    NoPlayMode = True;
+}
+
+void Demoform::showFrame(int frame) { Image1.setPicture(Image2(frame).picture()); }
+
+void Demoform::revealLetter(int group)
+{
+    const Letter& letter = Letters[group - 1];
+    for (int i = letter.first; i <= letter.last; ++i)
+        Line1(i).setVisible(true);
 }
 
 } // namespace fuwapomu

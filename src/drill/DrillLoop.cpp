@@ -1,7 +1,10 @@
 #include "drill/DrillLoop.h"
 
 #include "app/FuwaPomu.h"
+#include "drill/HintText.h"
 #include "drill/MainGamen.h"
+#include "drill/MascotAnimation.h"
+#include "drill/Problem.h"
 #include "toolkit/Runtime.h"
 
 namespace fuwapomu {
@@ -11,20 +14,93 @@ void ShowDrillScreen()
     MainGamen& window = MainGamen::instance();
     window.Load();
     CentreOnScreen(window);
+    if (CourseNo == 1) {
+        window.Label3.setVisible(false);
+        window.syou(1).setVisible(false);
+    }
     window.Show();
 }
 
 void RunDrill()
 {
     MainGamen& window = MainGamen::instance();
+    qint16 Dividend = 0, Divisor = 0, QuotientAnswer = 0, RemainderAnswer = 0;
     while (KeepPlaying != False) {
-        ButtonCode = 0;
-        WaitUntil([] { return ButtonCode != 0; });
-        if (ButtonCode == 3) {
-            window.PiPiSerif.setCaption(QStringLiteral("終わりにします。"));
-            KeepPlaying = False;
+        ProblemDone = False;
+        DrawProblem(CourseNo, Dividend, Divisor);
+        if (CourseNo == 1)
+            RemainderAnswer = 0;
+        window.kazu(0).setCaption(QString::number(Dividend));
+        window.kazu(1).setCaption(QString::number(Divisor));
+        window.syou(0).SetFocus();
+        window.PiPiSerif.setCaption(QStringLiteral("キーボードで答えてね。"));
+        AnimateMascotTalk();
+
+        while (ProblemDone == False) {
+            // A command given while the mascot talked or the program paused is wiped here.
+            ButtonCode = 0;
+            WaitUntil([] { return ButtonCode != 0; });
+
+            if (CourseNo > 1)
+                RemainderAnswer = EntryAnswer(window.syou(1).Text());
+            QuotientAnswer = EntryAnswer(window.syou(0).Text());
+            switch (ButtonCode) {
+            case 1:
+                if (CheckAnswer(Dividend, Divisor, QuotientAnswer, RemainderAnswer)) {
+                    ReactCorrect();
+                    ProblemDone = True;
+                    window.PiPihint.setVisible(false);
+                    WaitTicks(10);
+                    window.syou(0).setText(QString());
+                    window.syou(1).setText(QString());
+                } else {
+                    ReactWrong();
+                    WaitTicks(5);
+                }
+                break;
+            case 2:
+                ShowHint(Dividend, Divisor);
+                window.syou(0).SetFocus();
+                break;
+            case 3:
+                window.PiPiSerif.setCaption(QStringLiteral("終わりにします。"));
+                ProblemDone = True;
+                AnimateMascotTalk();
+                KeepPlaying = False;
+                break;
+            }
         }
     }
+}
+
+void ReactWrong()
+{
+    MainGamen::instance().PiPiSerif.setCaption(QStringLiteral("ちがうよ。もういちど！"));
+    AnimateMascotTalk();
+}
+
+void ReactCorrect()
+{
+    MainGamen& window = MainGamen::instance();
+    for (int i = 0; i < 5; ++i) {
+        window.Shape2(0).setVisible(!window.Shape2(0).Visible());
+        if (CourseNo > 1)
+            window.Shape2(1).setVisible(!window.Shape2(1).Visible());
+        Pause(100);
+    }
+    window.PiPiSerif.setCaption(QStringLiteral("そうです！よくできました。"));
+    AnimateMascotTalk();
+    window.Shape2(0).setVisible(false);
+    window.Shape2(1).setVisible(false);
+}
+
+void ShowHint(qint16 Dividend, qint16 Divisor)
+{
+    MainGamen& window = MainGamen::instance();
+    window.PiPiSerif.setCaption(QStringLiteral("ヒントだよ。"));
+    window.PiPihint.setCaption(HintText(CourseNo, Dividend, Divisor, window.syou(0).Text(), window.syou(1).Text()));
+    window.PiPihint.setVisible(true);
+    AnimateMascotHint();
 }
 
 } // namespace fuwapomu

@@ -1,7 +1,11 @@
+// The course selection window as a table of its controls, and its handlers:
+// the greeting, the confirmation of a choice and the goodbye.
 #include "selection/SentakuGamen.h"
 
 #include "app/FuwaPomu.h"
 #include "toolkit/Runtime.h"
+
+#include <QWidget>
 
 namespace fuwapomu {
 
@@ -13,44 +17,89 @@ const FormSpec Window = {
     .clientHeight = 5385,
     .backColor = 0xFFE0C0,
     .border = BorderStyle::FixedSingle,
-    .icon = "",
+    .icon = "SentakuGamen.Icon",
 };
 
 constexpr FontSpec ButtonFont = {"ＭＳ Ｐゴシック", 21, true};
 
 const ControlSpec Controls[] = {
+    // Lies over the portrait's open mouth with a closed one.
+    {.kind = ControlKind::PictureBox, .name = "Picture1", .left = 1000, .top = 2950, .width = 975, .height = 350,
+     .text = "SentakuGamen.Picture1", .foreColor = SystemColor::WindowText, .backColor = SystemColor::Window,
+     .visible = false, .tabIndex = 4},
     {.kind = ControlKind::CommandButton, .name = "Command1", .index = 2, .left = 3840, .top = 3960, .width = 3855,
      .height = 735, .text = "大きな数のわり算", .font = ButtonFont, .tabIndex = 3},
     {.kind = ControlKind::CommandButton, .name = "Command1", .index = 1, .left = 3840, .top = 2880, .width = 3855,
      .height = 735, .text = "九九のはんいで、あまりがあるわり算", .font = ButtonFont, .tabIndex = 2},
     {.kind = ControlKind::CommandButton, .name = "Command1", .index = 0, .left = 3840, .top = 1800, .width = 3855,
      .height = 735, .text = "九九のはんいで、あまりがないわり算", .font = ButtonFont, .tabIndex = 1},
+    // Exclusive-or in the window's colour turns the bubble's black outline
+    // between the feet of the tail into the window's colour, so bubble and
+    // tail read as one outline; it must lie in front of Shape1 to do so.
+    {.kind = ControlKind::Line, .name = "Line3", .left = 2900, .top = 1320, .width = 3120, .height = 1320,
+     .foreColor = 0xFFE0C0, .xorPen = true},
+    {.kind = ControlKind::Line, .name = "Line2", .left = 2760, .top = 1920, .width = 3120, .height = 1320},
+    {.kind = ControlKind::Line, .name = "Line1", .left = 2880, .top = 1320, .width = 2760, .height = 1920},
+    {.kind = ControlKind::Shape, .name = "Shape1", .left = 2760, .top = 120, .width = 5055, .height = 1215,
+     .shape = ShapeKind::RoundedRectangle},
+    // Runs 5 pixels past the bottom edge: the lowest rows of the portrait are cut off.
+    {.kind = ControlKind::Image, .name = "Image1", .left = 0, .top = 960, .width = 3615, .height = 4500,
+     .text = "SentakuGamen.Image1", .toolTip = "私はぴ～ぴ～。小学4年生の女の子です。"},
     {.kind = ControlKind::Label, .name = "Label1", .left = 2880, .top = 120, .width = 4815, .height = 1215,
      .font = {"ＭＳ Ｐゴシック", 19, true}, .transparent = true, .tabIndex = 0},
 };
+
+const QString Greeting = QStringLiteral("こんにちは！ぴ～ぴ～といっしょに、わり算のれんしゅうをしましょう。 \r\n"
+                                        "まず、今日べんきょうすることをマウスでえらんでね。");
+const QString ChoiceEnding = QStringLiteral("ね。じゃぁ、がんばろう！");
+const QString Goodbye = QStringLiteral("また、いっしょにべんきょうしようね。");
+
+void disableCourseButtons(const ControlArray<CommandButton>& Command1)
+{
+    for (int i = 0; i < 3; ++i)
+        Command1(i).setEnabled(false);
+}
 } // namespace
 
 SentakuGamen& SentakuGamen::instance()
 {
-    static SentakuGamen form;
-    return form;
+    // Lives as long as the program, which ends without running destructors.
+    static SentakuGamen* form = new SentakuGamen;
+    return *form;
 }
 
 SentakuGamen::SentakuGamen()
-    : Form(Window, Controls), Command1(array<CommandButton>("Command1")), Label1(single<Label>("Label1"))
+    : Form(Window, Controls),
+      Command1(array<CommandButton>("Command1")),
+      Label1(single<Label>("Label1")),
+      Picture1(single<PictureBox>("Picture1"))
 {
     for (CommandButton* b : Command1.members())
         b->onClick([this, b] { Command1_Click(b->Index()); });
 }
 
-void SentakuGamen::Form_Load() { CentreOnScreen(*this); }
+void SentakuGamen::BlinkMouth()
+{
+    for (int i = 0; i < 8; ++i) {
+        Picture1.setVisible(!Picture1.Visible());
+        Pause(100);
+    }
+}
+
+void SentakuGamen::Form_Load()
+{
+    CentreOnScreen(*this);
+}
 
 void SentakuGamen::Command1_Click(qint16 Index)
 {
-    for (int i = 0; i < 3; ++i)
-        Command1(i).setEnabled(false);
-    Label1.setCaption(Command1(Index).Caption() + QStringLiteral("ね。じゃぁ、がんばろう！"));
+    disableCourseButtons(Command1);
+    Label1.setCaption(Command1(Index).Caption() + ChoiceEnding);
+    BlinkMouth();
+    // A choice made during the greeting interrupts its blinking half-way.
+    Picture1.setVisible(false);
     CourseNo = qint16(Index + 1);
+    // Leaves the confirmation on the screen for about 1.5 s.
     for (int i = 0; i < 30; ++i)
         Pause(50);
     Unload();
@@ -60,14 +109,19 @@ void SentakuGamen::Form_QueryUnload(qint16&, qint16 UnloadMode)
 {
     if (UnloadMode == CloseReason::Program)
         return;
+    disableCourseButtons(Command1);
+    Label1.setCaption(Goodbye);
+    BlinkMouth();
+    Picture1.setVisible(false);
+    Pause(500);
     End();
 }
 
 void GreetOnSelection()
 {
-    SentakuGamen::instance().Label1.setCaption(
-        QStringLiteral("こんにちは！ぴ～ぴ～といっしょに、わり算のれんしゅうをしましょう。 \r\n"
-                       "まず、今日べんきょうすることをマウスでえらんでね。"));
+    SentakuGamen& window = SentakuGamen::instance();
+    window.Label1.setCaption(Greeting);
+    window.BlinkMouth();
 }
 
 } // namespace fuwapomu

@@ -12,6 +12,11 @@ public:
 
     ControlArray<CommandButton> Command1;
     Label& Label1;
+    PictureBox& Picture1;
+
+    // Makes the mascot talk: the mouth closes and opens four times, and the
+    // patch ends as it was.
+    void BlinkMouth();
 
 protected:
     void Form_Load() override;

@@ -1,0 +1,25 @@
+#include "drill/MascotAnimation.h"
+
+#include "app/FuwaPomu.h"
+#include "drill/MainGamen.h"
+
+namespace fuwapomu {
+
+namespace {
+void animate(int closedFrame, int openFrame)
+{
+    MainGamen& window = MainGamen::instance();
+    qint16 mouthClosed = False;
+    for (int step = 0; step < 7; ++step) {
+        mouthClosed = mouthClosed != False ? False : True;
+        window.Image1.setPicture(window.Image2(mouthClosed != False ? closedFrame : openFrame).picture());
+        Pause(100);
+    }
+}
+} // namespace
+
+void AnimateMascotTalk() { animate(2, 3); }
+
+void AnimateMascotHint() { animate(0, 1); }
+
+} // namespace fuwapomu

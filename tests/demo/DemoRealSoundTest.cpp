@@ -1,0 +1,202 @@
+// The jingle through the real sound output: a PulseAudio server of the test's
+// own with a null sink, whose monitor is recorded while the demo runs. The
+// jingle must be heard, and a Shift key must cut it off. Sound takes real
+// time, so this test waits in real time where the recording needs it.
+// Without pulseaudio and parec, or where the server cannot run, it is
+// skipped; run-real-sound-test.sh runs it.
+
+#include "DemoSupport.h"
+
+#include "app/FuwaPomu.h"
+
+#include <QAudioDevice>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMediaDevices>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+using namespace fuwapomu;
+using namespace fuwapomu::test;
+
+namespace {
+
+constexpr int BytesPerSecond = 44100 * 2; // the recording: 16-bit mono at 44.1 kHz
+
+// Real time, with the program's events processed meanwhile.
+void waitReal(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(5);
+    }
+}
+
+bool waitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+// The root mean square of the samples between two byte offsets of the recording.
+double rms(const QByteArray& raw, qint64 from, qint64 to)
+{
+    from &= ~qint64(1);
+    to = std::min<qint64>(to, raw.size()) & ~qint64(1);
+    if (to <= from)
+        return -1;
+    double sum = 0;
+    for (qint64 i = from; i < to; i += 2) {
+        const auto s = qint16(quint8(raw[i]) | (quint8(raw[i + 1]) << 8));
+        sum += double(s) * s;
+    }
+    return std::sqrt(sum / double((to - from) / 2));
+}
+
+// A PulseAudio server in a runtime folder of its own, so that it meets no
+// other server on the machine; a child of the test, stopped with it.
+class PulseServer {
+public:
+    QString start(const QString& pulseaudio)
+    {
+        if (!runtime.isValid() || !config.isValid())
+            return "no temporary folder";
+        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        server.setProcessEnvironment(environment());
+        server.setProcessChannelMode(QProcess::MergedChannels);
+        server.start(pulseaudio, {"--daemonize=no", "-n", "--exit-idle-time=-1", "--log-target=stderr",
+                                  "--load=module-native-protocol-unix auth-anonymous=1",
+                                  "--load=module-null-sink sink_name=testsink"});
+        if (!server.waitForStarted(5000))
+            return "pulseaudio did not start";
+        if (!waitFor([&] { return QFile::exists(socket()) || server.state() == QProcess::NotRunning; }, 10000)
+            || server.state() == QProcess::NotRunning)
+            return "pulseaudio stopped or made no socket: " + QString::fromLocal8Bit(server.readAll()).trimmed();
+        return {};
+    }
+    ~PulseServer()
+    {
+        if (server.state() != QProcess::NotRunning) {
+            server.terminate();
+            server.waitForFinished(5000);
+        }
+    }
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        env.insert("XDG_CONFIG_HOME", config.path());
+        env.insert("HOME", config.path());
+        env.insert("PULSE_SERVER", "unix:" + socket());
+        return env;
+    }
+    QString socket() const { return runtime.filePath("pulse/native"); }
+
+private:
+    QTemporaryDir runtime, config;
+    QProcess server;
+};
+
+class DemoRealSoundTest : public DemoTest {};
+
+// Runs in a process of its own, which it leaves without running the static
+// destructors: once the real output has played, destroying it at exit aborts
+// (its sound effect outlives Qt's sample cache).
+[[noreturn]] void playTheDemoOnARealServer(const QString& pulseaudio, const QString& parec, const QString& folder)
+{
+    auto fail = [](const std::string& why) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        std::fflush(stderr);
+        std::_Exit(1);
+    };
+    auto server = std::make_unique<PulseServer>();
+    if (const QString failure = server->start(pulseaudio); !failure.isEmpty())
+        fail(failure.toStdString());
+    // The program's own sound output connects to the test's server.
+    qputenv("PULSE_SERVER", ("unix:" + server->socket()).toLocal8Bit());
+    setSoundOutput(nullptr);
+    QFile::remove("TODEMO.WAV");
+    if (!QFile::copy(QStringLiteral(FUWAPOMU_JINGLE), "TODEMO.WAV"))
+        fail("cannot copy the jingle");
+
+    const QString recording = folder + "/monitor.raw";
+    QProcess recorder;
+    recorder.setProcessEnvironment(server->environment());
+    recorder.setStandardOutputFile(recording);
+    recorder.start(parec, {"-d", "testsink.monitor", "--format=s16le", "--rate=44100", "--channels=1",
+                           "--latency-msec=20"});
+    auto recorded = [&] { return QFileInfo(recording).size(); };
+    // parec delivers nothing for about the first second.
+    if (!recorder.waitForStarted(5000) || !waitFor([&] { return recorded() > 0; }, 10000))
+        fail("parec records nothing");
+
+    Demoform& demo = Demoform::instance();
+    VirtualTime t;
+    bool outputFound = false;
+    qint64 played = 0, keyPressed = 0, afterwards = 0;
+    t.at(1000, [&] {
+        outputFound = !QMediaDevices::audioOutputs().isEmpty();
+        played = recorded();
+        waitReal(1500);
+        keyPressed = recorded();
+        pressKey(demo.widget(), Qt::Key_Shift, Qt::ShiftModifier);
+        waitReal(1500);
+        afterwards = recorded();
+    });
+    demo.Show();
+    waitReal(300);
+    recorder.terminate();
+    recorder.waitForFinished(5000);
+    server.reset();
+    if (!outputFound)
+        fail("Qt sees no audio output on the test's server");
+
+    QFile file(recording);
+    if (!file.open(QIODevice::ReadOnly))
+        fail("no recording");
+    const QByteArray raw = file.readAll();
+    // Half a second's allowance at each change for loading and the server's buffers;
+    // the jingle is 4.2 s long and loud all through, so it would still sound in the second window.
+    const qint64 slack = BytesPerSecond / 2;
+    const double whilePlaying = rms(raw, played + slack, keyPressed);
+    const double afterTheKey = rms(raw, keyPressed + slack, afterwards);
+    std::fprintf(stderr, "RMS of the 16-bit samples: %.0f while the jingle plays, %.1f after the Shift key\n",
+                 whilePlaying, afterTheKey);
+    std::fprintf(stderr, "demo ended at %lld ms, NoPlayMode %d\n", t.now(), int(demo.NoPlayMode));
+    std::fprintf(stderr, "jingle heard: %s, silent after the key: %s\n", whilePlaying > 1000 ? "yes" : "no",
+                 afterTheKey >= 0 && afterTheKey < 30 ? "yes" : "no");
+    std::fflush(stderr);
+    std::_Exit(0);
+}
+
+TEST_F(DemoRealSoundTest, TheJingleIsHeardAndAShiftKeyCutsItOff)
+{
+    const QString pulseaudio = QStandardPaths::findExecutable("pulseaudio");
+    const QString parec = QStandardPaths::findExecutable("parec");
+    if (pulseaudio.isEmpty() || parec.isEmpty())
+        GTEST_SKIP() << "needs pulseaudio and parec (Debian packages pulseaudio, pulseaudio-utils); "
+                        "tests/demo/run-real-sound-test.sh runs this test where they are installed";
+    {
+        PulseServer probe;
+        if (const QString failure = probe.start(pulseaudio); !failure.isEmpty())
+            GTEST_SKIP() << "PulseAudio cannot run here (" << failure.toStdString()
+                         << "); tests/demo/run-real-sound-test.sh runs this test on a machine where it can";
+    }
+    EXPECT_EXIT(playTheDemoOnARealServer(pulseaudio, parec, data.path()), ::testing::ExitedWithCode(0),
+                "demo ended at 5870 ms, NoPlayMode -1\njingle heard: yes, silent after the key: yes");
+}
+
+} // namespace

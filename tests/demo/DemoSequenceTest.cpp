@@ -1,0 +1,341 @@
+// The opening demo as the child sees and hears it, in virtual time: every
+// change on the window to the millisecond, the stage's place for each frame,
+// the jingle and the keys that silence it, and Main running the demo once
+// before the course selection.
+
+#include "DemoSupport.h"
+
+#include "app/FuwaPomu.h"
+#include "drill/MainGamen.h"
+#include "selection/SentakuGamen.h"
+#include "toolkit/Runtime.h"
+
+#include <QWidget>
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+using namespace fuwapomu;
+using namespace fuwapomu::test;
+
+namespace {
+
+QString describe(const TraceEntry& e)
+{
+    return QString::number(e.time) + ' ' + (e.control.isEmpty() ? e.window : e.control) + '.' + e.property + '='
+        + e.value;
+}
+
+QStringList describe(const ScreenTrace& trace)
+{
+    QStringList lines;
+    for (const TraceEntry& e : trace.entries)
+        lines << describe(e);
+    return lines;
+}
+
+QString frame(int n) { return QStringLiteral("Demoform.Image2(%1)").arg(n); }
+
+// The demo from its Load to its end, as the window's changes with their times.
+QStringList expectedTimeline()
+{
+    QStringList t;
+    auto at = [&t](int ms, const QString& what, const QString& value) {
+        t << QString::number(ms) + ' ' + what + '=' + value;
+    };
+    auto strokes = [&](int ms, int first, int last, const char* visible) {
+        for (int i = first; i <= last; ++i)
+            at(ms, QStringLiteral("Line1(%1).Visible").arg(i), visible);
+    };
+    const int left = int(ScreenWidth() - 4200) / 2;
+    const int top = int(ScreenHeight() - 1560) / 2;
+
+    at(0, "Demoform.Loaded", "true");
+    at(0, "Demoform.Left", QString::number(left));
+    at(0, "Demoform.Top", QString::number(top));
+    at(0, "Label1.Visible", "false");
+    strokes(0, 1, 19, "false");
+    at(0, "Image1.Top", "650");
+    at(0, "Image1.Picture", frame(0));
+    at(0, "Demoform.Visible", "true");
+    at(1000, "Image1.Picture", frame(1));
+    strokes(1100, 1, 2, "true");
+    at(1100, "Image1.Picture", frame(0));
+    at(1200, "Image1.Picture", frame(1));
+    strokes(1400, 3, 6, "true");
+    at(1700, "Image1.Picture", frame(2));
+    at(1800, "Image1.Picture", frame(3));
+    at(1900, "Image1.Picture", frame(4));
+    at(2000, "Image1.Picture", frame(1));
+    strokes(2050, 7, 9, "true");
+    at(2050, "Image1.Top", "0");
+    at(2050, "Image1.Picture", frame(5));
+    const char* flash[] = {"#FFFFFF", "#DDDDDD", "#BBBBBB", "#999999", "#777777", "#555555", "#333333", "#111111"};
+    for (int i = 0; i < 8; ++i)
+        at(2050 + 40 * i, "Demoform.BackColor", flash[i]);
+    strokes(2370, 10, 13, "true");
+    at(2370, "Demoform.BackColor", "#000000");
+    strokes(2870, 14, 17, "true");
+    at(2870, "Image1.Picture", frame(6));
+    strokes(3120, 18, 19, "true");
+    at(3370, "Image1.Picture", frame(7));
+    at(3370, "Label1.Visible", "true");
+    at(3370, "Label2.Visible", "true");
+    return t;
+}
+
+TEST_F(DemoTest, ShowRunsTheWholeTimelineToTheMillisecondAndReturnsAt5870)
+{
+    VirtualTime t;
+    RecordingSound sound;
+    demo.Show();
+
+    EXPECT_EQ(t.now(), 5870);
+    EXPECT_EQ(describe(t.trace).join('\n'), expectedTimeline().join('\n'));
+    EXPECT_EQ(sound.log, QStringList({"0 stop", "0 play " + jingleIn(current)}));
+    EXPECT_TRUE(demo.isLoaded()) << "Main unloads the window, not the demo itself";
+    EXPECT_TRUE(demo.widget()->isVisible());
+}
+
+TEST_F(DemoTest, EventsAreProcessedBeforeAndAfterEverySleepAndNoSleepIsLongerThanHalfASecond)
+{
+    VirtualTime t;
+    RecordingSound sound;
+    demo.Show();
+
+    const std::vector<qint64>& pumps = t.clock.pumps();
+    ASSERT_FALSE(pumps.empty());
+    EXPECT_EQ(pumps.front(), 0);
+    EXPECT_EQ(pumps.back(), 5870);
+    qint64 longest = 0;
+    for (size_t i = 1; i < pumps.size(); ++i)
+        longest = std::max(longest, pumps[i] - pumps[i - 1]);
+    EXPECT_EQ(longest, 500);
+    // The Load event's own, then both ends of each of the 57 pauses.
+    EXPECT_EQ(pumps.size(), 1u + 2 * 57);
+    EXPECT_EQ(std::count(pumps.begin(), pumps.end(), 2370), 2)
+        << "the end of the flash and the start of the black pause";
+}
+
+// Sampled at every event processing: what the screen can show.
+TEST_F(DemoTest, TheStageStandsOnTheSameFloorWithEveryFrame)
+{
+    VirtualTime t;
+    RecordingSound sound;
+    struct Sample {
+        qint64 time;
+        QString asset;
+        double top;
+        QRect rect;
+    };
+    std::vector<Sample> samples;
+    for (int ms = 0; ms <= 5870; ms += 10)
+        t.at(ms, [&] {
+            if (demo.widget() && demo.widget()->isVisible())
+                samples.push_back({t.now(), demo.Image1.picture().asset, demo.Image1.Top(), demo.Image1.pixelRect()});
+        });
+    demo.Show();
+
+    ASSERT_GE(samples.size(), 100u);
+    std::set<QString> seen;
+    for (const Sample& s : samples) {
+        seen.insert(s.asset);
+        const int n = s.asset.mid(QStringLiteral("Demoform.Image2(").size(), 1).toInt();
+        const bool tall = n >= 5;
+        EXPECT_EQ(s.top, tall ? 0 : 650) << s.asset.toStdString() << " at " << s.time;
+        EXPECT_EQ(s.rect.left(), 8) << s.time;
+        EXPECT_EQ(s.rect.size(), tall ? QSize(60, 100) : QSize(60, 50)) << s.asset.toStdString() << " at " << s.time;
+        EXPECT_EQ(s.rect.bottom() + 1, tall ? 100 : 93) << "the feet stand at about y = 1400 twips, at " << s.time;
+    }
+    EXPECT_EQ(seen.size(), 8u) << "all eight frames come on the screen";
+}
+
+struct KeyCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool silences;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+class DemoKeyTest : public DemoTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(DemoKeyTest, AKeyWithShiftCtrlOrAltCutsTheJingleOffAndTheDemoRunsOn)
+{
+    const KeyCase& c = GetParam();
+    VirtualTime t;
+    RecordingSound sound;
+    // Twice: a second press issues a second silent request and does no harm.
+    // Each is handled in the next event processing, at 1500 and 3120.
+    for (int ms : {1450, 3000})
+        t.at(ms, [&] { pressKey(demo.widget(), c.key, c.modifiers); });
+    demo.Show();
+
+    QStringList expected = {"0 stop", "0 play " + jingleIn(current)};
+    if (c.silences)
+        expected << "1500 stop" << "3120 stop";
+    EXPECT_EQ(sound.log, expected);
+    EXPECT_EQ(demo.NoPlayMode, c.silences ? True : False);
+    EXPECT_EQ(t.now(), 5870);
+    EXPECT_EQ(describe(t.trace).join('\n'), expectedTimeline().join('\n')) << "the key changes nothing on the screen";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, DemoKeyTest,
+    ::testing::Values(KeyCase{"ShiftAlone", Qt::Key_Shift, Qt::NoModifier, true},
+                      KeyCase{"CtrlAlone", Qt::Key_Control, Qt::ControlModifier, true},
+                      KeyCase{"AltAlone", Qt::Key_Alt, Qt::AltModifier, true},
+                      KeyCase{"ShiftA", Qt::Key_A, Qt::ShiftModifier, true},
+                      KeyCase{"CtrlC", Qt::Key_C, Qt::ControlModifier, true},
+                      KeyCase{"AltF4", Qt::Key_F4, Qt::AltModifier, true},
+                      KeyCase{"CtrlShiftSpace", Qt::Key_Space, Qt::ControlModifier | Qt::ShiftModifier, true},
+                      KeyCase{"PlainA", Qt::Key_A, Qt::NoModifier, false},
+                      KeyCase{"PlainSpace", Qt::Key_Space, Qt::NoModifier, false},
+                      KeyCase{"PlainEnter", Qt::Key_Return, Qt::NoModifier, false},
+                      KeyCase{"PlainEscape", Qt::Key_Escape, Qt::NoModifier, false}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+
+TEST_F(DemoTest, TheSilentRequestAsksForDummyWavWithoutTheDefaultSound)
+{
+    // Where a Dummy.wav exists, the request plays it: that shows the name asked for.
+    putFile(current.filePath("Dummy.wav"));
+    VirtualTime t;
+    RecordingSound sound;
+    t.at(2000, [&] { pressKey(demo.widget(), Qt::Key_Shift, Qt::ShiftModifier); });
+    demo.Show();
+    EXPECT_EQ(sound.log, QStringList({"0 stop", "0 play " + jingleIn(current), "2000 stop",
+                                      "2000 play " + QFileInfo(current.filePath("Dummy.wav")).absoluteFilePath()}));
+}
+
+struct JingleCase {
+    const char* name;
+    bool inCurrentDir, inDataDir, noPlayMode;
+    const char* heard; // "current", "data", "beep" or "" (nothing)
+};
+
+void PrintTo(const JingleCase& c, std::ostream* os) { *os << c.name; }
+
+class DemoJingleTest : public DemoTest, public ::testing::WithParamInterface<JingleCase> {};
+
+TEST_P(DemoJingleTest, TheJingleIsLookedUpInTheCurrentDirectoryThenTheDataFolder)
+{
+    const JingleCase& c = GetParam();
+    if (!c.inCurrentDir)
+        ASSERT_TRUE(QFile::remove(current.filePath("TODEMO.WAV")));
+    if (c.inDataDir)
+        putFile(data.filePath("TODEMO.WAV"));
+    demo.NoPlayMode = c.noPlayMode ? True : False;
+    VirtualTime t;
+    RecordingSound sound;
+    demo.Show();
+
+    const QString heard = c.heard;
+    QStringList expected;
+    if (heard == "current")
+        expected = {"0 stop", "0 play " + jingleIn(current)};
+    else if (heard == "data")
+        expected = {"0 stop", "0 play " + jingleIn(data)};
+    else if (heard == "beep")
+        expected = {"0 stop", "0 beep"};
+    EXPECT_EQ(sound.log, expected);
+    EXPECT_EQ(t.now(), 5870) << "the demo runs on whatever the jingle does";
+    EXPECT_EQ(describe(t.trace).join('\n'), expectedTimeline().join('\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, DemoJingleTest,
+                         ::testing::Values(JingleCase{"CurrentDirectory", true, false, false, "current"},
+                                           JingleCase{"CurrentBeforeData", true, true, false, "current"},
+                                           JingleCase{"DataFolder", false, true, false, "data"},
+                                           JingleCase{"MissingGivesTheDefaultSoundOnce", false, false, false, "beep"},
+                                           JingleCase{"NoPlayModeSetBeforeLoad", true, false, true, ""}),
+                         [](const ::testing::TestParamInfo<JingleCase>& info) { return info.param.name; });
+
+TEST_F(DemoTest, WithoutASoundServerTheDemoRunsSilentlyToItsEnd)
+{
+    const QByteArray previousServer = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:/nonexistent/fuwapomu-test/native");
+    setSoundOutput(nullptr);
+    VirtualTime t;
+    demo.Show();
+    EXPECT_EQ(t.now(), 5870);
+    EXPECT_EQ(describe(t.trace).join('\n'), expectedTimeline().join('\n'));
+    if (previousServer.isNull())
+        qunsetenv("PULSE_SERVER");
+    else
+        qputenv("PULSE_SERVER", previousServer);
+}
+
+std::vector<TraceEntry> loads(const ScreenTrace& trace)
+{
+    std::vector<TraceEntry> out;
+    for (const TraceEntry& e : trace.entries)
+        if (e.control.isEmpty() && e.property == "Loaded")
+            out.push_back(e);
+    return out;
+}
+
+QString describeLoads(const ScreenTrace& trace)
+{
+    QStringList out;
+    for (const TraceEntry& e : loads(trace))
+        out << QString::number(e.time) + ' ' + e.window + (e.value == "true" ? "+" : "-");
+    return out.join(", ");
+}
+
+TEST_F(DemoTest, MainShowsTheDemoOnceAndUnloadsItBeforeTheSelection)
+{
+    VirtualTime t;
+    RecordingSound sound;
+    EXPECT_THROW(Main(), ProgramIdle);
+
+    const auto l = loads(t.trace);
+    ASSERT_EQ(l.size(), 3u) << describeLoads(t.trace).toStdString();
+    EXPECT_EQ(describe(l[0]), "0 Demoform.Loaded=true");
+    EXPECT_EQ(describe(l[1]), "5870 Demoform.Loaded=false");
+    EXPECT_EQ(describe(l[2]), "5870 SentakuGamen.Loaded=true");
+    EXPECT_EQ(t.trace.of(QString(), "Visible").size(), 2u) << "each window shown once";
+    EXPECT_EQ(sound.log, QStringList({"0 stop", "0 play " + jingleIn(current)}))
+        << "the jingle is not stopped when the demo ends";
+    SentakuGamen::instance().Unload();
+}
+
+// The child chooses a course as soon as the selection window greets, presses
+// the end button until the drill ends, and closes the selection window when
+// it comes back; the end hook lists the windows loaded and unloaded on the way.
+void runWholeProgram()
+{
+    VirtualTime t;
+    RecordingSound sound;
+    SentakuGamen& selection = SentakuGamen::instance();
+    MainGamen& drill = MainGamen::instance();
+    setEndHook([&] { std::fprintf(stderr, "windows: %s\n", qPrintable(describeLoads(t.trace))); });
+    auto shown = [](const Form& f) { return f.isLoaded() && f.widget()->isVisible(); };
+    bool chosen = false, drillSeen = false, closed = false;
+    std::function<void()> child = [&] {
+        if (!chosen && shown(selection) && selection.Command1(0).Enabled()) {
+            click(selection.Command1(0));
+            chosen = true;
+        } else if (chosen && shown(drill)) {
+            // A command given while the mascot talks is dropped: press until the drill ends.
+            click(drill.Command3);
+            drillSeen = true;
+        } else if (drillSeen && !closed && shown(selection)) {
+            closed = true;
+            closeBox(selection);
+        }
+        if (t.now() < 120000)
+            t.at(t.now() + 50, child);
+    };
+    t.at(0, child);
+    Main();
+}
+
+TEST_F(DemoTest, TheWholeProgramRunsFromTheDemoUntilACloseBoxEndsIt)
+{
+    EXPECT_EXIT(runWholeProgram(), ::testing::ExitedWithCode(0),
+                "windows: 0 Demoform\\+, 5870 Demoform-, 5870 SentakuGamen\\+, [0-9]+ SentakuGamen-, "
+                "[0-9]+ MainGamen\\+, [0-9]+ MainGamen-, [0-9]+ SentakuGamen\\+\n");
+}
+
+} // namespace

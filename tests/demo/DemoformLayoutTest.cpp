@@ -1,0 +1,302 @@
+// The demo window as it is built and painted: its borderless black client
+// area, the controls front to back, the frame stores out of sight, the
+// word-mark's strokes letter by letter, and the pixels on the screen while
+// the demo runs.
+
+#include "DemoSupport.h"
+
+#include "toolkit/Resources.h"
+#include "toolkit/Runtime.h"
+
+#include <QImage>
+#include <QWidget>
+#include <algorithm>
+#include <climits>
+#include <map>
+
+using namespace fuwapomu;
+using namespace fuwapomu::test;
+
+namespace {
+
+struct Box {
+    int left, top, right, bottom; // twips, edges included
+};
+
+struct LetterCase {
+    const char* letter;
+    int first, last;
+    QRgb colour;
+    Box box;
+};
+
+// The six letters of "Tonbot", left to right.
+const LetterCase Letters[] = {
+    {"T", 1, 2, 0x00FFFF, {1080, 360, 1560, 1320}},
+    {"o", 3, 6, 0x00FF00, {1440, 360, 1950, 1320}},
+    {"n", 7, 9, 0xFFFFFF, {1830, 360, 2340, 1320}},
+    {"b", 10, 13, 0xFF0000, {2220, 480, 2730, 1320}},
+    {"o", 14, 17, 0xFF00FF, {2610, 480, 3120, 1320}},
+    {"t", 18, 19, 0xFFFF00, {3000, 600, 3330, 1320}},
+};
+
+constexpr int Baseline = 1320;
+
+const ControlSpec& lineSpec(int index) { return Demoform::instance().Line1(index).spec(); }
+
+Box boxOf(const LetterCase& l)
+{
+    Box b{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (int i = l.first; i <= l.last; ++i) {
+        const ControlSpec& s = lineSpec(i);
+        b.left = std::min({b.left, s.left, s.width});
+        b.right = std::max({b.right, s.left, s.width});
+        b.top = std::min({b.top, s.top, s.height});
+        b.bottom = std::max({b.bottom, s.top, s.height});
+    }
+    return b;
+}
+
+TEST(DemoformLayout, ABorderlessBlackWindowOf280By104PixelsWithItsIcon)
+{
+    VirtualTime t;
+    RecordingSound sound;
+    Demoform& demo = Demoform::instance();
+    demo.Load();
+    QWidget* w = demo.widget();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->size(), QSize(280, 104));
+    EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint) << "no title bar, no close box";
+    EXPECT_EQ(w->minimumSize(), w->maximumSize()) << "it cannot be resized";
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Tonbot Opening Demo"));
+    EXPECT_FALSE(w->windowIcon().isNull());
+    EXPECT_EQ(demo.BackColor() & 0xFFFFFF, 0x000000u);
+    demo.Unload();
+}
+
+TEST(DemoformLayout, ControlsFrontToBack)
+{
+    QStringList names;
+    for (const auto& c : Demoform::instance().controls())
+        names << c->name();
+    QStringList expected;
+    for (int i = 7; i >= 1; --i)
+        expected << QStringLiteral("Image2(%1)").arg(i);
+    expected << "Label2" << "Label1";
+    for (int i = 19; i >= 1; --i)
+        expected << QStringLiteral("Line1(%1)").arg(i);
+    expected << "Image2(0)" << "Image1";
+    EXPECT_EQ(names, expected);
+}
+
+TEST(DemoformLayout, FrameStoresLieBelowTheClientAreaWithTheirPictures)
+{
+    struct Store {
+        int index, left, top, widthPx, heightPx;
+    };
+    const Store stores[] = {{0, 240, 1920, 60, 50}, {1, 960, 1920, 60, 50},  {2, 1680, 1920, 60, 50},
+                            {3, 2400, 1920, 60, 50}, {4, 3120, 1920, 60, 50}, {5, 240, 2880, 60, 100},
+                            {6, 960, 2880, 60, 100}, {7, 1680, 2880, 60, 100}};
+    VirtualTime t;
+    RecordingSound sound;
+    Demoform& demo = Demoform::instance();
+    demo.Show();
+    for (const Store& s : stores) {
+        const Image& store = demo.Image2(s.index);
+        EXPECT_EQ(store.spec().left, s.left) << s.index;
+        EXPECT_EQ(store.spec().top, s.top) << s.index;
+        EXPECT_GT(store.pixelRect().top(), demo.widget()->height()) << "frame store " << s.index << " never shows";
+        EXPECT_TRUE(store.Visible()) << "neither hidden nor disabled";
+        EXPECT_EQ(store.picture().asset, QStringLiteral("Demoform.Image2(%1)").arg(s.index));
+        EXPECT_EQ(store.picture().pixmap.deviceIndependentSize().toSize(), QSize(s.widthPx, s.heightPx)) << s.index;
+    }
+    const ControlSpec& stage = demo.Image1.spec();
+    EXPECT_EQ(QRect(stage.left, stage.top, stage.width, stage.height), QRect(120, 0, 900, 1500));
+    EXPECT_STREQ(stage.text, "") << "the stage holds no picture of its own";
+    demo.Unload();
+}
+
+TEST(DemoformLayout, TheYearAndTheEmptyLabel)
+{
+    Demoform& demo = Demoform::instance();
+    const ControlSpec& year = demo.Label1.spec();
+    EXPECT_EQ(QRect(year.left, year.top, year.width, year.height), QRect(3240, 1080, 855, 300));
+    EXPECT_STREQ(year.text, "2005");
+    EXPECT_STREQ(year.font.face, "ＭＳ Ｐ明朝");
+    EXPECT_EQ(year.font.pixelSize, 19);
+    EXPECT_TRUE(year.font.bold);
+    EXPECT_FALSE(year.font.italic);
+    EXPECT_EQ(year.foreColor, 0x00FF00);
+    EXPECT_EQ(year.backColor, 0x000000);
+    EXPECT_FALSE(year.transparent) << "opaque black on the black window";
+    EXPECT_EQ(year.align, Align::Center);
+    EXPECT_TRUE(year.visible) << "visible as stored: the Load event hides it";
+
+    const ControlSpec& empty = demo.Label2.spec();
+    EXPECT_EQ(QRect(empty.left, empty.top, empty.width, empty.height), QRect(2400, 120, 1695, 255));
+    EXPECT_STREQ(empty.text, "");
+    EXPECT_STREQ(empty.font.face, "Times New Roman");
+    EXPECT_EQ(empty.font.pixelSize, 13);
+    EXPECT_TRUE(empty.font.bold && empty.font.italic);
+    EXPECT_EQ(empty.foreColor, 0xFF8000);
+    EXPECT_TRUE(empty.transparent);
+    EXPECT_EQ(empty.align, Align::Right);
+    EXPECT_FALSE(empty.visible);
+}
+
+void PrintTo(const LetterCase& l, std::ostream* os)
+{
+    *os << "Line1(" << l.first << ".." << l.last << ") " << l.letter;
+}
+
+class WordMarkLetter : public ::testing::TestWithParam<LetterCase> {};
+
+TEST_P(WordMarkLetter, HasItsStrokesColourAndBoxAndStandsOnTheLine)
+{
+    const LetterCase& l = GetParam();
+    for (int i = l.first; i <= l.last; ++i) {
+        const ControlSpec& s = lineSpec(i);
+        EXPECT_EQ(s.kind, ControlKind::Line);
+        EXPECT_EQ(QRgb(s.foreColor), l.colour) << "Line1(" << i << ")";
+        EXPECT_EQ(s.borderWidth, 1);
+        EXPECT_FALSE(s.xorPen);
+        EXPECT_TRUE(s.visible) << "visible as stored: the Load event hides them";
+    }
+    const Box b = boxOf(l);
+    EXPECT_EQ(b.left, l.box.left) << l.letter;
+    EXPECT_EQ(b.right, l.box.right) << l.letter;
+    EXPECT_EQ(b.top, l.box.top) << l.letter;
+    EXPECT_EQ(b.bottom, Baseline) << l.letter << " stands on the line";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tonbot, WordMarkLetter, ::testing::ValuesIn(Letters),
+                         [](const ::testing::TestParamInfo<LetterCase>& info) {
+                             return std::to_string(info.index + 1) + info.param.letter;
+                         });
+
+TEST(WordMark, NineteenStrokesOfWholePixelsLeaningLikeItalics)
+{
+    ASSERT_EQ(Demoform::instance().Line1.members().size(), 19u);
+    for (int i = 1; i <= 19; ++i) {
+        const ControlSpec& s = lineSpec(i);
+        for (int v : {s.left, s.top, s.width, s.height})
+            EXPECT_EQ(v % TwipsPerPixel, 0) << "Line1(" << i << ")";
+        if (s.top == s.height)
+            continue; // a horizontal stroke
+        // Any other stroke rises from the line to the right.
+        const bool firstIsLower = s.top > s.height;
+        const int x0 = firstIsLower ? s.left : s.width, y0 = firstIsLower ? s.top : s.height;
+        const int x1 = firstIsLower ? s.width : s.left, y1 = firstIsLower ? s.height : s.top;
+        EXPECT_EQ(y0, Baseline) << "Line1(" << i << ") rises from the line";
+        EXPECT_EQ(x1 - x0, 240) << "Line1(" << i << ")";
+        EXPECT_GE(y0 - y1, 720) << "Line1(" << i << ")";
+        EXPECT_LE(y0 - y1, 960) << "Line1(" << i << ")";
+    }
+}
+
+TEST(WordMark, LettersStandLeftToRightRightOfTheStageAndClearOfTheYear)
+{
+    for (size_t k = 1; k < std::size(Letters); ++k) {
+        const Box a = boxOf(Letters[k - 1]), b = boxOf(Letters[k]);
+        EXPECT_LT(a.left, b.left) << "letter " << k + 1;
+        EXPECT_LT(a.right, b.right) << "letter " << k + 1;
+        EXPECT_LT(b.left, a.right) << "with the slant, neighbouring boxes overlap: letter " << k + 1;
+    }
+    // The year label is opaque and lies in front of the strokes: no stroke may pass under it.
+    const QRectF year(3240, 1080, 855, 300);
+    for (int i = 1; i <= 19; ++i) {
+        const ControlSpec& s = lineSpec(i);
+        EXPECT_GE(std::min(s.left, s.width), 1080) << "Line1(" << i << ") is clear of the stage, right edge 1020";
+        EXPECT_LE(std::max(s.left, s.width), 3840);
+        EXPECT_GE(std::min(s.top, s.height), 360);
+        for (int step = 0; step <= 100; ++step) {
+            const QPointF p(s.left + (s.width - s.left) * step / 100.0, s.top + (s.height - s.top) * step / 100.0);
+            EXPECT_FALSE(year.contains(p)) << "Line1(" << i << ") passes under the year at " << p.x() << ","
+                                           << p.y();
+        }
+    }
+}
+
+// What the screen shows at a moment of the demo, pixel by pixel.
+struct ScreenCase {
+    int at;           // the probe's time; it runs in the next event processing
+    QRgb background;  // the window's colour then
+    int letters;      // letters revealed
+    bool year;
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.at << " ms"; }
+
+class DemoScreen : public DemoTest, public ::testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(DemoScreen, ShowsTheStageTheRevealedLettersAndNothingElse)
+{
+    const ScreenCase& c = GetParam();
+    VirtualTime t;
+    RecordingSound sound;
+    QImage shot;
+    QRect stage;
+    QString frameAsset;
+    bool yearShown = false;
+    t.at(c.at, [&] {
+        shot = demo.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        stage = demo.Image1.pixelRect();
+        frameAsset = demo.Image1.picture().asset;
+        yearShown = demo.Label1.Visible();
+    });
+    demo.Show();
+    ASSERT_FALSE(shot.isNull());
+    ASSERT_EQ(shot.size(), QSize(280, 104));
+    EXPECT_EQ(yearShown, c.year);
+
+    const QImage frame = LoadPicture(frameAsset, 1.0).pixmap.toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect yearRect(216, 72, 57, 20);
+    std::map<QRgb, int> strokePixels;
+    int frameMismatches = 0, strays = 0, yearGreen = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb p = shot.pixel(x, y) & 0xFFFFFF;
+            if (stage.contains(x, y)) {
+                frameMismatches += p != (frame.pixel(x - stage.left(), y - stage.top()) & 0xFFFFFF);
+                continue;
+            }
+            if (c.year && yearRect.contains(x, y)) {
+                yearGreen += p == 0x00FF00;
+                continue;
+            }
+            if (p == c.background)
+                continue;
+            bool onItsLetter = false;
+            for (int k = 0; k < c.letters; ++k) {
+                const Box& b = Letters[k].box;
+                const QRect pixelBox(QPoint(b.left / 15, b.top / 15), QPoint(b.right / 15, b.bottom / 15));
+                onItsLetter = onItsLetter || (p == Letters[k].colour && pixelBox.contains(x, y));
+            }
+            if (onItsLetter)
+                ++strokePixels[p];
+            else
+                ++strays;
+        }
+    EXPECT_EQ(frameMismatches, 0) << "the stage shows " << frameAsset.toStdString() << " at its own size";
+    EXPECT_EQ(strays, 0) << "pixels neither background, stage, year nor a revealed letter inside its box";
+    for (int k = 0; k < c.letters; ++k)
+        if (Letters[k].colour != c.background)
+            EXPECT_GE(strokePixels[Letters[k].colour], 40) << "letter " << k + 1 << " is drawn";
+    if (c.year)
+        EXPECT_GE(yearGreen, 30) << "the year is written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, DemoScreen,
+                         ::testing::Values(ScreenCase{500, 0x000000, 0, false}, ScreenCase{1150, 0x000000, 1, false},
+                                           ScreenCase{1450, 0x000000, 2, false},
+                                           ScreenCase{2060, 0xFFFFFF, 3, false},
+                                           ScreenCase{2300, 0x333333, 3, false},
+                                           ScreenCase{2400, 0x000000, 4, false},
+                                           ScreenCase{3000, 0x000000, 5, false},
+                                           ScreenCase{3200, 0x000000, 6, false},
+                                           ScreenCase{3400, 0x000000, 6, true}, ScreenCase{5800, 0x000000, 6, true}),
+                         [](const ::testing::TestParamInfo<ScreenCase>& info) {
+                             return "At" + std::to_string(info.param.at);
+                         });
+
+} // namespace
