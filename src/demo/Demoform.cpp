@@ -35,30 +35,31 @@ struct Stroke {
 };
 
 // Line1(1) to Line1(19) in twips. The letters stand on y = 1320 and lean like
-// italics: every stroke that rises from that line moves 240 to the right.
-// Closed letters are drawn as a cycle, each stroke starting where the last
-// one ended, because a line leaves out its own end point. The word ends left
-// of x = 3240 at the bottom, where the opaque year label comes up at the end.
+// italics: every stroke that rises from that line moves 240 to the right. The
+// word-mark nests its letters: the first o's top runs on into the stem of the
+// n, whose long arch spans b and o, and the second o holds the t. The year
+// label, opaque and in front, covers the feet of the last two letters when it
+// comes up at the end.
 constexpr Stroke Strokes[] = {
-    {1080, 360, 1560, 360}, // T: bar
+    {1080, 360, 1560, 360}, // T: bar, stem
     {1080, 1320, 1320, 360},
-    {1440, 1320, 1680, 360}, // o
-    {1680, 360, 1950, 360},
-    {1950, 360, 1710, 1320},
-    {1710, 1320, 1440, 1320},
-    {1830, 1320, 2070, 360}, // n
-    {2070, 360, 2340, 360},
-    {2100, 1320, 2340, 360},
-    {2220, 1320, 2460, 480}, // b: stem, then the bowl
-    {2430, 600, 2730, 600},
-    {2730, 600, 2490, 1320},
-    {2490, 1320, 2220, 1320},
-    {2610, 1320, 2850, 480}, // o
-    {2850, 480, 3120, 480},
-    {3120, 480, 2880, 1320},
-    {2880, 1320, 2610, 1320},
-    {3000, 1320, 3240, 600}, // t: stem, then the bar
-    {3060, 780, 3330, 780},
+    {1320, 1320, 1560, 360}, // o: left, top, right, bottom
+    {1560, 360, 2160, 360},
+    {1800, 1320, 2040, 360},
+    {1320, 1320, 1800, 1320},
+    {1920, 1320, 2160, 360}, // n: stem, arch, leg
+    {2160, 360, 3840, 360},
+    {3600, 1320, 3840, 360},
+    {2160, 1320, 2400, 480}, // b: stem, then the bowl
+    {2370, 600, 2640, 600},
+    {2400, 1320, 2640, 600},
+    {2160, 1320, 2400, 1320},
+    {2520, 1320, 2760, 480}, // o: left, top, right, bottom
+    {2760, 480, 3720, 480},
+    {3480, 1320, 3720, 480},
+    {2520, 1320, 3480, 1320},
+    {3000, 1320, 3240, 600}, // t: stem, bar
+    {3060, 840, 3480, 840},
 };
 static_assert(std::size(Strokes) == 19);
 
