@@ -23,9 +23,6 @@ using namespace fuwapomu::test;
 
 namespace {
 
-const QString Greeting = QStringLiteral("こんにちは！ぴ～ぴ～といっしょに、わり算のれんしゅうをしましょう。 \r\n"
-                                        "まず、今日べんきょうすることをマウスでえらんでね。");
-const QString Goodbye = QStringLiteral("また、いっしょにべんきょうしようね。");
 
 constexpr QRgb BackColour = 0xFFE0C0;
 constexpr QRgb Black = 0x000000;
@@ -33,29 +30,6 @@ constexpr QRgb Black = 0x000000;
 const QStringList Shown = {"Label1.Caption", "Picture1.Visible", "Command1(0).Enabled", "Command1(1).Enabled",
                            "Command1(2).Enabled", "SentakuGamen.Loaded", "probe.CourseNo"};
 
-// Eight toggles of the mouth patch, 100 ms apart, starting from `visible`.
-std::vector<Step> blink(qint64 from, bool visible)
-{
-    std::vector<Step> steps;
-    for (int i = 0; i < 8; ++i) {
-        visible = !visible;
-        steps.push_back({from + 100 * i, "Picture1.Visible", visible ? "true" : "false"});
-    }
-    return steps;
-}
-
-std::vector<Step> buttonsDisabled(qint64 at)
-{
-    return {{at, "Command1(0).Enabled", "false"},
-            {at, "Command1(1).Enabled", "false"},
-            {at, "Command1(2).Enabled", "false"}};
-}
-
-std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 QRgb rgb(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
 

@@ -58,6 +58,16 @@ public:
     QStringList played;
 };
 
+const QString Greeting = QStringLiteral("こんにちは！ぴ～ぴ～といっしょに、わり算のれんしゅうをしましょう。 \r\n"
+                                        "まず、今日べんきょうすることをマウスでえらんでね。");
+const QString Goodbye = QStringLiteral("また、いっしょにべんきょうしようね。");
+
+// Eight toggles of the mouth patch, 100 ms apart, starting from `visible`.
+std::vector<Step> blink(qint64 from, bool visible);
+// The three course buttons disabled at once.
+std::vector<Step> buttonsDisabled(qint64 at);
+std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b);
+
 // Text matched literally by a death test's regular expression.
 std::string literalRegex(const QString& text);
 
