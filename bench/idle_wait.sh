@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Processor use of the real game while it waits for the child: once on the
 # course selection (after the greeting) and once in the drill (after the first
-# question). Prints one table row each: percent of one core over the window.
+# question), and its resident memory at the drill window. Prints table rows.
 # Usage: bench/idle_wait.sh [path to fuwapomu] [seconds to measure]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -40,7 +40,9 @@ selection=$(measure)
 xdotool mousemove $(( (1024 - 538) / 2 + 256 + 128 )) $(( (768 - 359) / 2 + 120 + 24 )) click 1
 # Confirmation (1.5 s) and the first question (under 1 s), then the drill waits.
 sleep 4
+rss=$(awk '/^VmRSS/ {print $2}' "/proc/$game/status")
 drill=$(measure)
 
 printf '| processor use while the selection waits | %s %% of one core over %s s |\n' "$selection" "$seconds"
 printf '| processor use while the drill waits | %s %% of one core over %s s |\n' "$drill" "$seconds"
+printf '| resident memory at the drill window | %s MB |\n' "$(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }')"
