@@ -8,9 +8,10 @@
 #include <QSoundEffect>
 #include <QUrl>
 #include <memory>
+#include <optional>
 
-#ifndef FUWAPOMU_DATADIR
-#define FUWAPOMU_DATADIR ""
+#ifndef FUWAPOMU_BIN_TO_DATA
+#define FUWAPOMU_BIN_TO_DATA "../share/fuwapomu"
 #endif
 
 namespace fuwapomu {
@@ -41,7 +42,17 @@ private:
 };
 
 SoundOutput* g_output = nullptr;
-QString g_dataDir = QStringLiteral(FUWAPOMU_DATADIR);
+std::optional<QString> g_dataDir;
+
+// The installed data folder: beside the program's own folder, as installed.
+QString dataDir()
+{
+    if (g_dataDir)
+        return *g_dataDir;
+    if (!QCoreApplication::instance())
+        return {};
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/" FUWAPOMU_BIN_TO_DATA));
+}
 
 SoundOutput& output()
 {
@@ -61,8 +72,8 @@ QString findSoundFile(const QString& name)
     if (!isPlainName(name))
         return {};
     QStringList dirs{QDir::currentPath()};
-    if (!g_dataDir.isEmpty())
-        dirs << g_dataDir;
+    if (const QString data = dataDir(); !data.isEmpty())
+        dirs << data;
     for (const QString& dir : dirs) {
         const QFileInfo file(QDir(dir), name);
         if (file.isFile() && file.isReadable())
@@ -83,6 +94,6 @@ void sndPlaySound(const QString& name, quint32 flags)
 
 void setSoundOutput(SoundOutput* out) { g_output = out; }
 
-void setSoundDataDir(const QString& dir) { g_dataDir = dir; }
+void setSoundDataDir(std::optional<QString> dir) { g_dataDir = std::move(dir); }
 
 } // namespace fuwapomu

@@ -3,6 +3,7 @@
 // jingle: asynchronously, each request stopping the sound still playing.
 
 #include <QString>
+#include <optional>
 
 namespace fuwapomu {
 
@@ -30,7 +31,8 @@ void sndPlaySound(const QString& name, quint32 flags);
 QString findSoundFile(const QString& name);
 
 void setSoundOutput(SoundOutput* output); // nullptr: back to the real output
-// The folders searched after the current directory (tests).
-void setSoundDataDir(const QString& dir);
+// The folder searched after the current directory: by default the installed
+// data folder beside the program's own; tests give another ("" for none).
+void setSoundDataDir(std::optional<QString> dir);
 
 } // namespace fuwapomu

@@ -49,7 +49,7 @@ protected:
         demo.Unload();
         DoEvents();
         demo.NoPlayMode = 0;
-        setSoundDataDir(QString());
+        setSoundDataDir(std::nullopt);
         QDir::setCurrent(previousDir);
     }
     static void putFile(const QString& path)

@@ -3,6 +3,7 @@
 
 #include "toolkit/Sound.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -33,7 +34,7 @@ protected:
     void TearDown() override
     {
         setSoundOutput(nullptr);
-        setSoundDataDir(QString());
+        setSoundDataDir(std::nullopt);
         QDir::setCurrent(previousDir);
     }
     static void touch(const QString& path)
@@ -63,6 +64,17 @@ TEST_F(SoundTest, MissingFileGivesTheDefaultSoundUnlessNoDefaultIsAsked)
     sndPlaySound("TODEMO.WAV", SND_ASYNC);
     sndPlaySound("Dummy.wav", SND_ASYNC | SND_NODEFAULT);
     EXPECT_EQ(output.log, QStringList({"stop", "beep", "stop"}));
+}
+
+TEST_F(SoundTest, TheInstalledDataFolderLiesBesideTheProgramsFolder)
+{
+    setSoundDataDir(std::nullopt);
+    // Installed as <prefix>/bin/fuwapomu with <prefix>/share/fuwapomu/TODEMO.WAV.
+    const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/fuwapomu");
+    ASSERT_TRUE(QDir().mkpath(installed));
+    touch(installed + "/TODEMO.WAV");
+    EXPECT_EQ(findSoundFile("TODEMO.WAV"), QFileInfo(installed + "/TODEMO.WAV").absoluteFilePath());
+    QDir(QDir::cleanPath(installed + "/..")).removeRecursively();
 }
 
 TEST_F(SoundTest, OnlyPlainNamesAreResolved)
