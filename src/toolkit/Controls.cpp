@@ -61,7 +61,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.fillRect(rect(), colour(m_box.spec().backColor, SystemColor::Window));
+        p.fillRect(rect(), colour(m_box.layout().backColor, SystemColor::Window));
         p.drawPixmap(0, 0, m_box.picture().pixmap);
     }
 
@@ -105,7 +105,7 @@ private:
     TextBox& m_box;
 };
 
-Control::Control(Form& form, const ControlSpec& spec) : m_form(form), m_spec(spec), m_visible(spec.visible) {}
+Control::Control(Form& form, const ControlSpec& row) : m_form(form), m_spec(row), m_visible(row.visible) {}
 
 Control::~Control() = default;
 

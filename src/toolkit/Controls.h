@@ -32,12 +32,12 @@ struct Picture {
 
 class Control {
 public:
-    Control(Form& form, const ControlSpec& spec);
+    Control(Form& form, const ControlSpec& row);
     virtual ~Control();
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
 
-    const ControlSpec& spec() const { return m_spec; }
+    const ControlSpec& layout() const { return m_spec; }
     // "PiPiSerif", or "syou(1)" for a member of a control array.
     QString name() const;
     qint16 Index() const { return qint16(m_spec.index); }

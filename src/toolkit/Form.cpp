@@ -70,20 +70,20 @@ class FormWidget final : public QWidget {
 public:
     explicit FormWidget(Form& form) : m_form(form)
     {
-        const FormSpec& spec = form.m_spec;
+        const FormSpec& design = form.m_spec;
         Qt::WindowFlags flags = Qt::Window;
-        if (spec.border == BorderStyle::None)
+        if (design.border == BorderStyle::None)
             flags |= Qt::FramelessWindowHint;
         else
             flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                 | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
         setWindowFlags(flags);
-        setWindowTitle(QString::fromUtf8(spec.caption));
-        setFixedSize(pixels(spec.clientWidth), pixels(spec.clientHeight));
+        setWindowTitle(QString::fromUtf8(design.caption));
+        setFixedSize(pixels(design.clientWidth), pixels(design.clientHeight));
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::StrongFocus);
-        if (spec.icon && *spec.icon) {
-            const QString asset = QString::fromUtf8(spec.icon);
+        if (design.icon && *design.icon) {
+            const QString asset = QString::fromUtf8(design.icon);
             QIcon icon(LoadPicture(asset, 1.0).pixmap);
             icon.addPixmap(LoadPicture(asset, 2.0).pixmap);
             setWindowIcon(icon);
@@ -145,8 +145,8 @@ private:
     Form& m_form;
 };
 
-Form::Form(const FormSpec& spec, std::span<const ControlSpec> table)
-    : m_spec(spec), m_table(table), m_backColor(QRgb(spec.backColor))
+Form::Form(const FormSpec& design, std::span<const ControlSpec> table)
+    : m_spec(design), m_table(table), m_backColor(QRgb(design.backColor))
 {
     std::set<QString> names;
     for (const ControlSpec& c : table) {
@@ -161,7 +161,7 @@ Form::Form(const FormSpec& spec, std::span<const ControlSpec> table)
         case ControlKind::Line: control = std::make_unique<Line>(*this, c); break;
         }
         if (!names.insert(control->name()).second)
-            throw std::logic_error("the window " + std::string(spec.name) + " lists the control "
+            throw std::logic_error("the window " + std::string(design.name) + " lists the control "
                                    + control->name().toStdString() + " twice");
         m_controls.push_back(std::move(control));
     }
@@ -206,10 +206,10 @@ void Form::Show()
 
     std::vector<Control*> focusable;
     for (auto& c : m_controls)
-        if (c->widget() && c->spec().tabIndex >= 0)
+        if (c->widget() && c->layout().tabIndex >= 0)
             focusable.push_back(c.get());
     std::sort(focusable.begin(), focusable.end(),
-              [](Control* a, Control* b) { return a->spec().tabIndex < b->spec().tabIndex; });
+              [](Control* a, Control* b) { return a->layout().tabIndex < b->layout().tabIndex; });
     for (Control* c : focusable)
         if (c->widget()->isVisible() && c->widget()->isEnabled()) {
             c->widget()->setFocus(Qt::TabFocusReason);
@@ -317,8 +317,8 @@ void Form::paintSurface(QPainter& p, const QRect& area) const
 QString Form::toolTipAt(const QPoint& pos) const
 {
     for (const auto& c : m_controls)
-        if (!c->widget() && c->Visible() && c->spec().toolTip && c->pixelRect().contains(pos))
-            return QString::fromUtf8(c->spec().toolTip);
+        if (!c->widget() && c->Visible() && c->layout().toolTip && c->pixelRect().contains(pos))
+            return QString::fromUtf8(c->layout().toolTip);
     return {};
 }
 
@@ -327,13 +327,13 @@ void Form::setTabOrder()
     std::vector<Control*> order;
     for (auto& c : m_controls)
         if (QWidget* w = c->widget()) {
-            if (c->spec().tabIndex >= 0)
+            if (c->layout().tabIndex >= 0)
                 order.push_back(c.get());
             else
                 w->setFocusPolicy(Qt::NoFocus);
         }
     std::sort(order.begin(), order.end(),
-              [](Control* a, Control* b) { return a->spec().tabIndex < b->spec().tabIndex; });
+              [](Control* a, Control* b) { return a->layout().tabIndex < b->layout().tabIndex; });
     // A window with controls that take the focus is no Tab stop itself; one
     // without (the demo) keeps the focus to receive the keys.
     if (!order.empty())

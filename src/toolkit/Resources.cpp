@@ -35,12 +35,12 @@ void installFontSubstitutes()
     QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
 }
 
-QFont makeFont(const FontSpec& spec)
+QFont makeFont(const FontSpec& face)
 {
-    QFont font(QString::fromUtf8(spec.face ? spec.face : DefaultFace));
-    font.setPixelSize(spec.pixelSize > 0 ? spec.pixelSize : DefaultPixelSize);
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
+    QFont font(QString::fromUtf8(face.face ? face.face : DefaultFace));
+    font.setPixelSize(face.pixelSize > 0 ? face.pixelSize : DefaultPixelSize);
+    font.setBold(face.bold);
+    font.setItalic(face.italic);
     return font;
 }
 

@@ -1,0 +1,102 @@
+#pragma once
+// A private X server with a window manager, the real program running on it,
+// and the desktop tools that click, type, close windows and take screenshots
+// there. The end-to-end tests see the program only through this: windows as
+// the window manager lists them, and pixels.
+// Everything a session starts is stopped when it ends, and dies with the test
+// process if that is killed.
+
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace fuwapomu::e2e {
+
+struct ToolResult {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// A top-level window of the program as the window manager manages it.
+struct ManagedWindow {
+    QString id; // "0x00400010"
+    QString title;
+    QRect client; // absolute screen position and size of the client area
+    int frameLeft = 0, frameRight = 0, frameTop = 0, frameBottom = 0;
+};
+
+class XSession {
+public:
+    struct Options {
+        QSize screen{1024, 768};
+        // QT_SCALE_FACTOR for the program; 1 leaves it unset.
+        int scaleFactor = 1;
+    };
+
+    explicit XSession(Options options);
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    int scaleFactor() const { return m_options.scaleFactor; }
+
+    void startProgram();
+    bool programRunning();
+    // The program's exit code once it has ended by itself with exit(), or
+    // nothing if it is still running after timeoutMs or was killed by a signal.
+    std::optional<int> waitForExit(int timeoutMs);
+    // What the program wrote to stdout and stderr so far.
+    QString programOutput() const;
+
+    ToolResult tool(const QString& program, const QStringList& arguments, int timeoutMs = 10000);
+    // Like tool(), but a non-zero exit code is an error.
+    QByteArray checkedTool(const QString& program, const QStringList& arguments);
+
+    QImage screenshot();
+    // The program's windows that the window manager lists now.
+    std::vector<ManagedWindow> windows();
+    std::optional<ManagedWindow> window(const QString& title);
+
+    // Real input, as the X server's input devices would give it.
+    void click(QPoint screenPosition);
+    void moveMouse(QPoint screenPosition);
+    void type(const QString& text);
+    void key(const QString& keys);
+    // The window manager's close request, as its close box sends it.
+    void requestClose(const ManagedWindow& window);
+
+    // Keeps a screenshot of a state the test has checked, under
+    // <shots>/<test name>/, so that a failing run can be looked at.
+    QString keep(const QImage& shot, const QString& state);
+
+    // Polls until condition() holds; throws with what it waited for, keeping the
+    // last screenshot, when timeoutMs runs out.
+    void waitUntil(const QString& what, const std::function<bool()>& condition, int timeoutMs = 15000);
+
+private:
+    QProcessEnvironment childEnvironment() const;
+    void startServer();
+    void startWindowManager();
+    QString logOf(const QString& name) const;
+
+    Options m_options;
+    QTemporaryDir m_dir;
+    QString m_display;
+    std::unique_ptr<QProcess> m_server;
+    std::unique_ptr<QProcess> m_windowManager;
+    std::unique_ptr<QProcess> m_program;
+    QString m_shotDir;
+    int m_shotCount = 0;
+    QImage m_lastShot;
+};
+
+} // namespace fuwapomu::e2e
