@@ -35,12 +35,12 @@ void installFontSubstitutes()
     QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
 }
 
-QFont makeFont(const FontSpec& face)
+QFont makeFont(const FontSpec& design)
 {
-    QFont font(QString::fromUtf8(face.face ? face.face : DefaultFace));
-    font.setPixelSize(face.pixelSize > 0 ? face.pixelSize : DefaultPixelSize);
-    font.setBold(face.bold);
-    font.setItalic(face.italic);
+    QFont font(QString::fromUtf8(design.face ? design.face : DefaultFace));
+    font.setPixelSize(design.pixelSize > 0 ? design.pixelSize : DefaultPixelSize);
+    font.setBold(design.bold);
+    font.setItalic(design.italic);
     return font;
 }
 

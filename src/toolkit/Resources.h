@@ -19,6 +19,6 @@ bool hasPicture(const QString& asset);
 // Maps "ＭＳ Ｐゴシック", "ＭＳ Ｐ明朝" and "Times New Roman" to the IPA P
 // fonts and Liberation Serif. Called once at start.
 void installFontSubstitutes();
-QFont makeFont(const FontSpec& face);
+QFont makeFont(const FontSpec& design);
 
 } // namespace fuwapomu
