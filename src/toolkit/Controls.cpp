@@ -178,7 +178,9 @@ void Label::paint(QPainter& p) const
     const int lineHeight = f.pixelSize() + 1;
     const qreal baseline = f.pixelSize() * 0.86;
     QTextOption option(alignment(m_spec.align));
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Japanese breaks between any two characters by the Unicode rules; a number
+    // is never split, even when it is a little wider than its label.
+    option.setWrapMode(QTextOption::WordWrap);
     int y = r.top();
     for (const QString& paragraph : m_caption.split(QStringLiteral("\r\n"))) {
         QTextLayout layout(paragraph, f, p.device());

@@ -48,6 +48,7 @@ public:
     XSession& operator=(const XSession&) = delete;
 
     int scaleFactor() const { return m_options.scaleFactor; }
+    QSize screenSize() const { return m_options.screen; }
 
     void startProgram();
     bool programRunning();

@@ -48,6 +48,8 @@ const ControlSpec Controls[] = {
      .backColor = 0xFF0000},
     {.kind = ControlKind::Label, .name = "Words", .left = 150, .top = 2100, .width = 1800, .height = 600,
      .text = "あ", .font = {"ＭＳ Ｐゴシック", 32}, .transparent = true},
+    {.kind = ControlKind::Label, .name = "Number", .left = 3300, .top = 2100, .width = 975, .height = 735,
+     .text = "377", .font = {"ＭＳ Ｐゴシック", 37, true}, .transparent = true, .align = Align::Center},
     {.kind = ControlKind::Label, .name = "Hidden", .left = 3600, .top = 1500, .width = 600, .height = 600,
      .backColor = 0x00FF00, .visible = false},
 };
@@ -260,6 +262,23 @@ TEST_F(FormTest, JapaneseLabelsRenderRealGlyphs)
     EXPECT_NE(a, blank) << "something is drawn";
     // A missing glyph is drawn as the same empty box whatever the character.
     EXPECT_NE(a, i) << "あ and い look different";
+}
+
+TEST_F(FormTest, ANumberWiderThanItsLabelStaysOnOneLine)
+{
+    form.Show();
+    const QImage img = form.widget()->grab().toImage();
+    const QRect r = form.control("Number").pixelRect();
+    int inkLeft = r.right(), inkRight = r.left();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qGray(img.pixel(x, y)) < 96) {
+                inkLeft = std::min(inkLeft, x);
+                inkRight = std::max(inkRight, x);
+            }
+    // Three digits of 37 pixels fill the 65-pixel label; two would leave a third of it empty.
+    EXPECT_LT(inkLeft - r.left(), 8);
+    EXPECT_LT(r.right() - inkRight, 8);
 }
 
 TEST(FormTable, DuplicateControlFailsAtConstruction)

@@ -1,0 +1,274 @@
+#include "ProgramScreens.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <algorithm>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace fuwapomu::e2e {
+
+const QString DemoTitle = QStringLiteral("Tonbot Opening Demo");
+const QString SelectionTitle = QStringLiteral("ふわりん ぴ～ぴ / ぽむぽむ");
+const QString DrillTitle = QStringLiteral("ふわりんぴ～ぴ / ぽむぽむ");
+
+namespace {
+constexpr int TwipsPerPixel = 15;
+// Longer than any step of the program's animations (100 ms) takes to show.
+constexpr qint64 StillForMs = 450;
+
+int channelDistance(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+const Probe SelectionProbes[] = {
+    {"window colour below the course buttons", 5900, 5250, selection::Back, true, 0},
+    {"window colour just left of course button 1", 3780, 2160, selection::Back, true, 0},
+    {"window colour between course buttons 1 and 2", 5000, 2707, selection::Back, true, 0},
+    {"course button 1 just inside its lower edge", 5000, 2475, selection::Back, false, 0},
+    {"course button 3 just inside its left edge", 3900, 4320, selection::Back, false, 0},
+    {"the pocket of the portrait's overalls", 1500, 5010, 0x6A66FF, true, 0},
+    {"the portrait's overalls", 900, 4560, 0x0026BF, true, 0},
+};
+
+const Probe DrillProbes[] = {
+    {"the pink of the heading 問題", 165, 165, 0xFFC0C0, true, 0},
+    {"window colour just left of the heading", 60, 300, drill::Back, true, 0},
+    {"the empty quotient box", 4700, 1350, 0xFFFFFF, true, 0},
+    {"window colour just left of the quotient box", 3795, 1087, drill::Back, true, 0},
+    {"the mascot's white backdrop inside her frame", 4740, 1740, 0xFFFFFF, true, 0},
+    {"window colour just right of the mascot's frame", 7050, 2800, drill::Back, true, 0},
+    {"window colour between the bubble and the hint area", 2000, 2467, drill::Back, true, 0},
+};
+} // namespace
+
+namespace selection {
+const TwipRect Course[3] = {{3840, 1800, 3855, 735}, {3840, 2880, 3855, 735}, {3840, 3960, 3855, 735}};
+const TwipRect Speech = {2880, 120, 4815, 1215};
+const TwipRect Portrait = {0, 960, 3615, 4500};
+const std::span<const Probe> Probes = SelectionProbes;
+} // namespace selection
+
+namespace drill {
+const TwipRect Answer = {4920, 120, 1095, 375};
+const TwipRect Hint = {3720, 120, 975, 375};
+const TwipRect End = {6360, 120, 735, 375};
+const TwipRect Quotient = {3840, 720, 975, 735};
+const TwipRect Remainder = {6000, 720, 975, 735};
+// PiPiSerif below its top rows, which the ring around the quotient box crosses.
+const TwipRect Speech = {240, 1860, 4215, 435};
+const TwipRect HintArea = {120, 2520, 4335, 1455};
+const TwipRect Dividend = {240, 840, 975, 735};
+const TwipRect Divisor = {2040, 840, 975, 735};
+const TwipRect Mascot = {4680, 1680, 2310, 2310};
+const std::span<const Probe> Probes = DrillProbes;
+} // namespace drill
+
+QPoint OnScreen::at(int x, int y) const
+{
+    return m_client.topLeft() + QPoint(x * m_scale / TwipsPerPixel, y * m_scale / TwipsPerPixel);
+}
+
+QRect OnScreen::rect(const TwipRect& r) const
+{
+    return QRect(at(r.left, r.top), QSize(r.width * m_scale / TwipsPerPixel, r.height * m_scale / TwipsPerPixel));
+}
+
+int differingPixels(const QImage& shot, const QRect& area, QRgb colour, int tolerance)
+{
+    int count = 0;
+    const QRect inside = area & shot.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (channelDistance(shot.pixel(x, y), colour) > tolerance)
+                ++count;
+    return count;
+}
+
+namespace {
+bool isDark(QRgb c)
+{
+    return std::max({qRed(c), qGreen(c), qBlue(c)}) < 70;
+}
+} // namespace
+
+int darkPixels(const QImage& shot, const QRect& area)
+{
+    int count = 0;
+    const QRect inside = area & shot.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (isDark(shot.pixel(x, y)))
+                ++count;
+    return count;
+}
+
+int darkColumns(const QImage& shot, const QRect& area)
+{
+    int columns = 0;
+    const QRect inside = area & shot.rect();
+    for (int x = inside.left(); x <= inside.right(); ++x)
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            if (isDark(shot.pixel(x, y))) {
+                ++columns;
+                break;
+            }
+    return columns;
+}
+
+QString failedProbes(const QImage& shot, const OnScreen& window, std::span<const Probe> probes)
+{
+    QString failures;
+    for (const Probe& p : probes) {
+        const QPoint at = window.at(p.x, p.y);
+        const QRgb seen = shot.pixel(at);
+        const bool same = channelDistance(seen, p.colour) <= p.tolerance;
+        if (same != p.same)
+            failures += QStringLiteral("%1 at (%2, %3) twips, screen (%4, %5): #%6, %7 #%8\n")
+                            .arg(QString::fromUtf8(p.what))
+                            .arg(p.x)
+                            .arg(p.y)
+                            .arg(at.x())
+                            .arg(at.y())
+                            .arg(seen & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+                            .arg(p.same ? QStringLiteral("expected") : QStringLiteral("expected anything but"))
+                            .arg(p.colour & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+    }
+    return failures;
+}
+
+QImage assetPicture(const QString& file)
+{
+    const QString path = QStringLiteral(FUWAPOMU_PICTURES) + QLatin1Char('/') + file;
+    QImage picture(path);
+    if (picture.isNull())
+        throw std::runtime_error("no picture " + path.toStdString());
+    return picture.convertToFormat(QImage::Format_ARGB32);
+}
+
+int pictureMismatch(const QImage& shot, QPoint topLeft, const QImage& picture, QRgb back, const QRect& part)
+{
+    int count = 0;
+    const QRect inside = part & picture.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QPoint at = topLeft + QPoint(x, y);
+            if (!shot.rect().contains(at)) {
+                ++count;
+                continue;
+            }
+            const QRgb p = picture.pixel(x, y);
+            const int a = qAlpha(p);
+            const auto mix = [a](int over, int under) { return (over * a + under * (255 - a) + 127) / 255; };
+            const QRgb expected = qRgb(mix(qRed(p), qRed(back)), mix(qGreen(p), qGreen(back)), mix(qBlue(p), qBlue(back)));
+            const int tolerance = (a == 0 || a == 255) ? 0 : 3;
+            if (channelDistance(shot.pixel(at), expected) > tolerance)
+                ++count;
+        }
+    return count;
+}
+
+void ProgramScreens::passDemo()
+{
+    const int s = m_x.scaleFactor();
+    std::optional<ManagedWindow> demo;
+    m_x.waitUntil(QStringLiteral("the demo window is on the screen"), [&] {
+        demo = m_x.window(DemoTitle);
+        return demo.has_value();
+    });
+    QElapsedTimer onScreen;
+    onScreen.start();
+
+    const QRect client = demo->client;
+    const QSize screen = m_x.screenSize();
+    EXPECT_EQ(client.size(), QSize(280 * s, 104 * s));
+    EXPECT_EQ(client.topLeft(), QPoint((screen.width() / s - 280) / 2 * s, (screen.height() / s - 104) / 2 * s))
+        << "the demo is centred on the screen";
+    EXPECT_EQ(demo->frameLeft + demo->frameRight + demo->frameTop + demo->frameBottom, 0)
+        << "the window manager gives the demo no frame";
+
+    QImage shot;
+    m_x.waitUntil(QStringLiteral("the demo window is painted black"), [&] {
+        shot = m_x.screenshot();
+        return shot.pixel(client.topRight() + QPoint(-2, 2)) == qRgb(0, 0, 0);
+    });
+    m_x.keep(shot, QStringLiteral("demo"));
+    // The screen around the window is the bare white root: no title bar, no border.
+    const QRect above(client.left(), client.top() - 20, client.width(), 20);
+    const QRect left(client.left() - 8, client.top(), 8, client.height());
+    EXPECT_EQ(differingPixels(shot, above, qRgb(255, 255, 255), 0), 0) << "nothing drawn above the demo";
+    EXPECT_EQ(differingPixels(shot, left, qRgb(255, 255, 255), 0), 0) << "nothing drawn left of the demo";
+    EXPECT_EQ(differingPixels(shot, QRect(client.left(), client.top(), client.width(), 2 * s), qRgb(0, 0, 0), 0), 0)
+        << "the demo's own black reaches its top edge";
+
+    m_x.waitUntil(QStringLiteral("the demo window has gone"), [&] { return !m_x.window(DemoTitle); });
+    // The demo's pauses add up to 5870 ms; the program can only take longer.
+    EXPECT_GE(onScreen.elapsed(), 5000) << "the demo stays about six seconds";
+}
+
+ManagedWindow ProgramScreens::awaitSelection()
+{
+    const int s = m_x.scaleFactor();
+    std::optional<ManagedWindow> w;
+    m_x.waitUntil(QStringLiteral("the selection window is on the screen"), [&] {
+        w = m_x.window(SelectionTitle);
+        return w.has_value();
+    });
+    EXPECT_EQ(w->client.size(), QSize(538 * s, 359 * s));
+    EXPECT_GT(w->frameTop, 0) << "the selection window has a title bar";
+    const OnScreen on(*w, s);
+    m_x.waitUntil(QStringLiteral("the greeting is in the bubble"), [&] {
+        return darkPixels(m_x.screenshot(), on.rect(selection::Speech)) > 1000 * s * s;
+    });
+    settle(on, {selection::Speech, selection::Portrait});
+    return *w;
+}
+
+ManagedWindow ProgramScreens::awaitDrill()
+{
+    const int s = m_x.scaleFactor();
+    std::optional<ManagedWindow> w;
+    m_x.waitUntil(QStringLiteral("the drill window is on the screen"), [&] {
+        w = m_x.window(DrillTitle);
+        return w.has_value();
+    });
+    EXPECT_EQ(w->client.size(), QSize(479 * s, 274 * s));
+    EXPECT_GT(w->frameTop, 0) << "the drill window has a title bar";
+    const OnScreen on(*w, s);
+    m_x.waitUntil(QStringLiteral("the mascot asks for the answer"), [&] {
+        return darkPixels(m_x.screenshot(), on.rect(drill::Speech)) > 300 * s * s;
+    });
+    settle(on, {drill::Mascot, drill::Speech, drill::HintArea});
+    return *w;
+}
+
+QImage ProgramScreens::settle(const OnScreen& window, std::initializer_list<TwipRect> areas)
+{
+    const auto cut = [&](const QImage& shot) {
+        std::vector<QImage> parts;
+        for (const TwipRect& a : areas)
+            parts.push_back(shot.copy(window.rect(a)));
+        return parts;
+    };
+    QImage shot = m_x.screenshot();
+    std::vector<QImage> last = cut(shot);
+    QElapsedTimer still;
+    still.start();
+    m_x.waitUntil(QStringLiteral("the window keeps still"), [&] {
+        shot = m_x.screenshot();
+        std::vector<QImage> now = cut(shot);
+        if (now != last) {
+            last = std::move(now);
+            still.restart();
+            return false;
+        }
+        return still.elapsed() > StillForMs;
+    });
+    return shot;
+}
+
+} // namespace fuwapomu::e2e

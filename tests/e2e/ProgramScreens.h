@@ -1,0 +1,108 @@
+#pragma once
+// What the program's windows look like on a real screen, for tests that can
+// only look: their captions, where their controls lie (the layout tables'
+// twips), the pixels that tell one state from another, and waits for those
+// states. Positions come from the window's real client area on the screen.
+
+#include "XSession.h"
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <span>
+
+namespace fuwapomu::e2e {
+
+struct TwipRect {
+    int left, top, width, height;
+};
+
+extern const QString DemoTitle;
+extern const QString SelectionTitle;
+extern const QString DrillTitle;
+
+// A window's client area on the screen, converting layout twips to screen pixels.
+class OnScreen {
+public:
+    OnScreen(const ManagedWindow& window, int scale) : m_client(window.client), m_scale(scale) {}
+    QPoint at(int x, int y) const;
+    QRect rect(const TwipRect& r) const;
+    QPoint centre(const TwipRect& r) const { return rect(r).center(); }
+
+private:
+    QRect m_client;
+    int m_scale;
+};
+
+// A pixel of a window whose colour is fixed by the layout whatever the state.
+struct Probe {
+    const char* what;
+    int x, y; // twips
+    QRgb colour;
+    bool same; // false: the pixel must differ from colour
+    int tolerance;
+};
+
+namespace selection {
+extern const TwipRect Course[3]; // Command1(0..2)
+extern const TwipRect Speech;    // Label1 inside the bubble
+extern const TwipRect Portrait;  // Image1
+constexpr QRgb Back = 0xFFE0C0;
+extern const std::span<const Probe> Probes;
+} // namespace selection
+
+namespace drill {
+extern const TwipRect Answer;    // Command1 "答える"
+extern const TwipRect Hint;      // Command2 "ヒント"
+extern const TwipRect End;       // Command3 "終わり"
+extern const TwipRect Quotient;  // syou(0)
+extern const TwipRect Remainder; // syou(1)
+extern const TwipRect Speech;    // PiPiSerif, clear of the ring
+extern const TwipRect Dividend;  // kazu(0)
+extern const TwipRect Divisor;   // kazu(1)
+extern const TwipRect HintArea;  // PiPihint
+extern const TwipRect Mascot;    // Image1, border included
+constexpr QRgb Back = 0xFFFFC0;
+extern const std::span<const Probe> Probes;
+} // namespace drill
+
+int differingPixels(const QImage& shot, const QRect& area, QRgb colour, int tolerance = 40);
+// Black text and outlines.
+int darkPixels(const QImage& shot, const QRect& area);
+// Columns of an area that hold black pixels: a text cursor makes one or two,
+// a typed digit many.
+int darkColumns(const QImage& shot, const QRect& area);
+// The probes that do not hold, one line each; empty when all hold.
+QString failedProbes(const QImage& shot, const OnScreen& window, std::span<const Probe> probes);
+
+// Pixels of the screen area at topLeft that differ from the picture there
+// composed over the window's colour back, counted over part of the picture:
+// exactly where the picture is opaque or clear, within 3 a channel where it is
+// translucent (its anti-aliased edges, whose blending rounds either way).
+int pictureMismatch(const QImage& shot, QPoint topLeft, const QImage& picture, QRgb back, const QRect& part);
+QImage assetPicture(const QString& file);
+
+// Follows the program through its windows on one XSession.
+class ProgramScreens {
+public:
+    explicit ProgramScreens(XSession& x) : m_x(x) {}
+
+    // Waits for the demo, checks that it is borderless, of its size and
+    // centred, and waits until it has gone.
+    void passDemo();
+    // Waits for the selection window with its caption and the greeting in
+    // the bubble, until the greeting has finished.
+    ManagedWindow awaitSelection();
+    // Waits for the drill window until the mascot has asked for the answer.
+    ManagedWindow awaitDrill();
+    // Waits until the areas have not changed for longer than any animation
+    // step lasts; gives the last screenshot.
+    QImage settle(const OnScreen& window, std::initializer_list<TwipRect> areas);
+
+    XSession& x() { return m_x; }
+
+private:
+    XSession& m_x;
+};
+
+} // namespace fuwapomu::e2e
