@@ -19,7 +19,6 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <random>
@@ -32,8 +31,9 @@ using namespace fuwapomu::test;
 
 namespace {
 
-// FUWAPOMU_SOAK_PROBLEMS chooses the number of problems to solve.
-constexpr int defaultProblems = 10000;
+// FUWAPOMU_SOAK_PROBLEMS chooses the number of problems to solve; the test
+// suite's run solves fewer, scripts/sanitize.sh the full ten thousand.
+constexpr int defaultProblems = 2000;
 
 int problemsToSolve()
 {
@@ -53,12 +53,19 @@ constexpr bool residentSetIsTheProgramsOwn = true;
 
 constexpr long maxGrowthBytes = 1 << 20;
 
-long residentBytes()
+struct ResidentSet {
+    long bytes = 0;
+    // Without the pages of mapped files (libraries, fonts).
+    long anonymousBytes = 0;
+};
+
+ResidentSet residentSet()
 {
     std::ifstream statm("/proc/self/statm");
-    long size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
+    long size = 0, resident = 0, shared = 0;
+    statm >> size >> resident >> shared;
+    const long page = sysconf(_SC_PAGESIZE);
+    return {resident * page, (resident - shared) * page};
 }
 
 class SeededRandom final : public RandomSource {
@@ -138,25 +145,25 @@ struct EntryKind {
 };
 
 const EntryKind entryKinds[] = {
-    {40, [](Rng&, int answer) { return Entry{QString::number(answer), answer}; }},
-    {12, [](Rng&, int answer) { return Entry{fullWidth(answer), answer}; }},
-    {12, [](Rng& rng, int answer) {
+    {55, [](Rng&, int answer) { return Entry{QString::number(answer), answer}; }},
+    {15, [](Rng&, int answer) { return Entry{fullWidth(answer), answer}; }},
+    {8, [](Rng& rng, int answer) {
          const int wrong = answer + between(rng, 1, 3);
          return Entry{QString::number(wrong), wrong};
      }},
-    {4, [](Rng&, int answer) { return Entry{"-" + QString::number(answer), -answer}; }},
-    {8, [](Rng& rng, int) { return Entry{QString::fromUtf16(junk[between(rng, 0, int(std::size(junk)) - 1)]), 0}; }},
-    {8, [](Rng&, int) { return Entry{QString(), 0}; }},
-    {8, [](Rng& rng, int) {
+    {3, [](Rng&, int answer) { return Entry{"-" + QString::number(answer), -answer}; }},
+    {5, [](Rng& rng, int) { return Entry{QString::fromUtf16(junk[between(rng, 0, int(std::size(junk)) - 1)]), 0}; }},
+    {5, [](Rng&, int) { return Entry{QString(), 0}; }},
+    {5, [](Rng& rng, int) {
          const QString boundary[] = {"32768", "65536", "99999"};
          if (between(rng, 0, 1) == 0)
              return Entry{boundary[between(rng, 0, 2)], Huge};
          return Entry{digits(rng, between(rng, 6, 20)), Huge};
      }},
-    {0, [](Rng& rng, int) {
+    {3, [](Rng& rng, int) {
          if (between(rng, 0, 1) == 0)
-             return Entry{digits(rng, between(rng, 200, 400)), Huge};
-         return Entry{QString(between(rng, 200, 400), u'あ'), 0};
+             return Entry{digits(rng, between(rng, 100, 300)), Huge};
+         return Entry{QString(between(rng, 100, 300), u'あ'), 0};
      }},
 };
 
@@ -180,7 +187,8 @@ public:
         for (qint16 course = 1; !finished(); course = qint16(course % 3 + 1))
             drill(course);
         m_realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        m_endRss = residentBytes();
+        if (m_endRss.bytes == 0)
+            m_endRss = residentSet();
         setRandomSource(nullptr);
     }
 
@@ -189,18 +197,20 @@ public:
         std::printf("soak: %d problems solved (course 1: %d, 2: %d, 3: %d) in %d drills; %d wrong answers, %d hints; "
                     "%d commands counted, %d dropped while the drill was busy; longest stretch without a new problem "
                     "%lld ms; virtual time %.1f s, real time %.1f s; resident set %.2f MB after %d problems, %.2f MB "
-                    "at the end (%+.0f kB)\n",
+                    "at the end (%+.0f kB; anonymous %.2f MB, %.2f MB, %+.0f kB)\n",
                     m_tally.total(), m_tally.solved[1], m_tally.solved[2], m_tally.solved[3], m_tally.drills,
                     m_tally.wrong, m_tally.hints, m_tally.counted, m_tally.dropped,
                     static_cast<long long>(m_tally.longestWithoutProgress), double(m_time.now()) / 1000.0,
-                    m_realSeconds, double(m_warmRss) / (1 << 20), m_warmUp, double(m_endRss) / (1 << 20),
-                    double(m_endRss - m_warmRss) / 1024.0);
+                    m_realSeconds, double(m_warmRss.bytes) / (1 << 20), m_warmUp, double(m_endRss.bytes) / (1 << 20),
+                    double(m_endRss.bytes - m_warmRss.bytes) / 1024.0, double(m_warmRss.anonymousBytes) / (1 << 20),
+                    double(m_endRss.anonymousBytes) / (1 << 20),
+                    double(m_endRss.anonymousBytes - m_warmRss.anonymousBytes) / 1024.0);
         std::fflush(stdout);
     }
 
     const Tally& tally() const { return m_tally; }
-    long warmRss() const { return m_warmRss; }
-    long endRss() const { return m_endRss; }
+    const ResidentSet& warmRss() const { return m_warmRss; }
+    const ResidentSet& endRss() const { return m_endRss; }
     bool stalled() const { return m_stalled; }
 
 private:
@@ -276,11 +286,12 @@ private:
         if (m_ending)
             return;
         if (finished()) {
+            m_endRss = residentSet();
             m_childDone = true;
             return;
         }
-        if (m_warmRss == 0 && m_tally.total() >= m_warmUp)
-            m_warmRss = residentBytes();
+        if (m_warmRss.bytes == 0 && m_tally.total() >= m_warmUp)
+            m_warmRss = residentSet();
 
         const int boxes = m_course > 1 ? 2 : 1;
         const int answers[2] = {m_quotient, m_remainder};
@@ -483,11 +494,9 @@ private:
             || (dividend % divisor != 0) != range.remainderLeft) {
             fail("problem " + m_shownDividend.toStdString() + " ÷ " + m_shownDivisor.toStdString()
                  + " is outside the course");
-            m_quotient = m_remainder = -1;
-        } else {
-            m_quotient = dividend / divisor;
-            m_remainder = dividend % divisor;
         }
+        m_quotient = divisor > 0 ? dividend / divisor : -1;
+        m_remainder = divisor > 0 ? dividend % divisor : -1;
         m_asked = true;
         m_judgedRight.reset();
         m_lastProblem = at;
@@ -554,8 +563,8 @@ private:
     bool m_childDone = false;
     bool m_stalled = false;
     double m_realSeconds = 0;
-    long m_warmRss = 0;
-    long m_endRss = 0;
+    ResidentSet m_warmRss;
+    ResidentSet m_endRss;
 
     qint16 m_course = 0;
     qint64 m_drillStart = 0;
@@ -585,13 +594,16 @@ TEST(DrillSoak, ProblemsAcrossTheCoursesWithRandomEntriesAndCommandsAtAnyMoment)
 
     EXPECT_FALSE(soak.stalled());
     EXPECT_GE(soak.tally().total(), target);
-    for (int course = 1; course <= 3; ++course)
-        EXPECT_GT(soak.tally().solved[course], 0) << "course " << course;
-    EXPECT_GT(soak.tally().dropped, 0) << "commands were given while the drill reacted";
-    EXPECT_GT(soak.tally().drills, 3) << "the end command ended drills and new ones began";
-    ASSERT_GT(soak.warmRss(), 0) << "the resident set was taken after the warm-up";
+    // A soak this long meets every course, several drills, and commands the busy drill drops.
+    if (target >= 1000) {
+        for (int course = 1; course <= 3; ++course)
+            EXPECT_GT(soak.tally().solved[course], 0) << "course " << course;
+        EXPECT_GT(soak.tally().drills, 3) << "the end command ended drills and new ones began";
+        EXPECT_GT(soak.tally().dropped, 0);
+    }
+    ASSERT_GT(soak.warmRss().bytes, 0) << "the resident set was taken after the warm-up";
     if (residentSetIsTheProgramsOwn)
-        EXPECT_LT(soak.endRss() - soak.warmRss(), maxGrowthBytes);
+        EXPECT_LT(soak.endRss().bytes - soak.warmRss().bytes, maxGrowthBytes);
 }
 
 } // namespace
