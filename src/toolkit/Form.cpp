@@ -200,7 +200,6 @@ void Form::Show()
     if (!m_loaded || m_widget->isVisible())
         return;
     m_widget->show();
-    m_widget->raise();
     m_widget->activateWindow();
     traceChange(name(), QString(), QStringLiteral("Visible"), QStringLiteral("true"));
 
