@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   # build
   cmake g++ make pkg-config
-  qt6-base-dev qt6-multimedia-dev qt6-svg-dev libgl-dev libxcb1-dev
+  qt6-base-dev qt6-multimedia-dev qt6-svg-dev qt6-qpa-plugins libgl-dev libxcb1-dev
   libgtest-dev
   # run: Japanese fonts, a Times-compatible serif, sound output
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation
