@@ -57,7 +57,6 @@ public:
 
     // Runs action inside the first event processing at or after virtual time at.
     void schedule(qint64 at, std::function<void()> action);
-    bool hasScheduled() const { return !m_queue.empty(); }
     // The virtual times at which the program processed events.
     const std::vector<qint64>& pumps() const { return m_pumps; }
     void clearPumps() { m_pumps.clear(); }

@@ -146,7 +146,7 @@ private:
 };
 
 Form::Form(const FormSpec& design, std::span<const ControlSpec> table)
-    : m_spec(design), m_table(table), m_backColor(QRgb(design.backColor))
+    : m_spec(design), m_backColor(QRgb(design.backColor))
 {
     std::set<QString> names;
     for (const ControlSpec& c : table) {

@@ -110,7 +110,6 @@ private:
     void setTabOrder();
 
     const FormSpec& m_spec;
-    std::span<const ControlSpec> m_table;
     std::vector<std::unique_ptr<Control>> m_controls;
     QPointer<FormWidget> m_widget;
     bool m_loaded = false;

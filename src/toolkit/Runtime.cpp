@@ -96,8 +96,6 @@ void dispatch(const std::function<void()>& handler)
     --g_handlerDepth;
 }
 
-bool insideHandler() { return g_handlerDepth > 0; }
-
 void destroyWhenSafe(QWidget* widget)
 {
     g_graveyard.emplace_back(widget);

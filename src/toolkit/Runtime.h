@@ -33,7 +33,6 @@ void setEndHook(std::function<void()> hook);
 // Runs one of the program's event handlers. An error escaping it never
 // crosses Qt's frames: it ends the program through FatalError.
 void dispatch(const std::function<void()>& handler);
-bool insideHandler();
 
 // Deletes a window that has been unloaded, as soon as no handler of it can
 // still be running (Qt does not survive deleting a widget inside its own event).
