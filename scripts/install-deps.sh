@@ -6,13 +6,15 @@ set -euo pipefail
 packages=(
   # build
   cmake g++ make pkg-config
-  qt6-base-dev qt6-multimedia-dev qt6-svg-dev qt6-qpa-plugins libgl-dev libxcb1-dev
+  qt6-base-dev qt6-svg-dev libpulse-dev qt6-qpa-plugins libgl-dev libxcb1-dev
   libgtest-dev
-  # run: Japanese fonts, a Times-compatible serif, sound output
+  # run: Japanese fonts, a Times-compatible serif, sound output, the desktop's
+  # bell sound, Qt's own Japanese texts (context menus, message boxes)
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation
-  libqt6multimedia6 gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  libpulse0 libcanberra0 libcanberra-pulse sound-theme-freedesktop
+  qt6-translations-l10n
   # tests and looking at the windows
-  xvfb xauth x11-utils imagemagick xdotool openbox wmctrl
+  xvfb xauth x11-utils imagemagick xdotool openbox wmctrl xclip
   pulseaudio pulseaudio-utils
 )
 

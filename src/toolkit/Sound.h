@@ -1,7 +1,10 @@
 #pragma once
 // Playing a wave file by its plain name, the way the demo asks for its
 // jingle: asynchronously, each request stopping the sound still playing.
+// The sound plays on a thread of the sound system's own, so it runs on
+// while the window thread sleeps.
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 
@@ -14,7 +17,8 @@ constexpr quint32 SND_NODEFAULT = 0x2;
 class SoundOutput {
 public:
     virtual ~SoundOutput() = default;
-    virtual void play(const QString& path) = 0;
+    // Starts playing the wave file; false when it is no wave file that can be played.
+    virtual bool play(const QString& path) = 0;
     virtual void stop() = 0;
     // The desktop's default sound.
     virtual void beep() = 0;
@@ -22,13 +26,24 @@ public:
 
 // Starts playing the named wave file and returns at once. The name is a plain
 // file name: it is looked up in the current directory, then in the program's
-// installed data folder, and nowhere else. A missing file gives the default
-// sound, unless SND_NODEFAULT is in flags. Without an audio device nothing
+// installed data folder, and nowhere else. A missing or unplayable file gives
+// the default sound, unless SND_NODEFAULT is in flags; an unplayable one is
+// also reported in one line on standard error. Without a sound server nothing
 // is heard and nothing is said.
 void sndPlaySound(const QString& name, quint32 flags);
 
 // The file a plain name stands for, or "" when there is none.
 QString findSoundFile(const QString& name);
+
+// Uncompressed PCM samples of a wave file, as the sound server takes them.
+struct Wave {
+    int channels = 0;
+    int sampleRate = 0;
+    int bitsPerSample = 0; // 8 (unsigned), 16, 24 or 32 (signed, little-endian)
+    QByteArray samples;
+};
+// Reads a RIFF/WAVE file's bytes; on failure returns nothing and says why in *error.
+std::optional<Wave> readWave(const QByteArray& bytes, QString* error = nullptr);
 
 void setSoundOutput(SoundOutput* output); // nullptr: back to the real output
 // The folder searched after the current directory: by default the installed

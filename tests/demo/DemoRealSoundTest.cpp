@@ -9,10 +9,8 @@
 
 #include "app/FuwaPomu.h"
 
-#include <QAudioDevice>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMediaDevices>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -20,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 using namespace fuwapomu;
 using namespace fuwapomu::test;
@@ -145,10 +144,8 @@ class DemoRealSoundTest : public DemoTest {};
 
     Demoform& demo = Demoform::instance();
     VirtualTime t;
-    bool outputFound = false;
     qint64 played = 0, keyPressed = 0, afterwards = 0;
     t.at(1000, [&] {
-        outputFound = !QMediaDevices::audioOutputs().isEmpty();
         played = recorded();
         waitReal(1500);
         keyPressed = recorded();
@@ -161,8 +158,6 @@ class DemoRealSoundTest : public DemoTest {};
     recorder.terminate();
     recorder.waitForFinished(5000);
     server.reset();
-    if (!outputFound)
-        fail("Qt sees no audio output on the test's server");
 
     QFile file(recording);
     if (!file.open(QIODevice::ReadOnly))
@@ -182,19 +177,126 @@ class DemoRealSoundTest : public DemoTest {};
     std::_Exit(0);
 }
 
-TEST_F(DemoRealSoundTest, TheJingleIsHeardAndAShiftKeyCutsItOff)
+// The longest run of near-silent samples (|s| <= 1) between two sample
+// indexes, in milliseconds at 44.1 kHz.
+double longestSilenceMs(const qint16* samples, qint64 from, qint64 to)
 {
-    const QString pulseaudio = QStandardPaths::findExecutable("pulseaudio");
-    const QString parec = QStandardPaths::findExecutable("parec");
-    if (pulseaudio.isEmpty() || parec.isEmpty())
-        GTEST_SKIP() << "needs pulseaudio and parec (Debian packages pulseaudio, pulseaudio-utils); "
-                        "tests/demo/run-real-sound-test.sh runs this test where they are installed";
+    qint64 longest = 0, run = 0;
+    for (qint64 i = from; i < to; ++i) {
+        run = std::abs(int(samples[i])) <= 1 ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return double(longest) * 1000.0 / 44100.0;
+}
+
+// The first sample index at which the sound is clearly audible, or -1.
+qint64 onset(const qint16* samples, qint64 count)
+{
+    for (qint64 i = 0; i < count; ++i)
+        if (std::abs(int(samples[i])) > 256)
+            return i;
+    return -1;
+}
+
+// How long the jingle's own score is checked for breaks: all of it but its closing chord's fade.
+constexpr qint64 CheckedSamples = 44100 * 36 / 10;
+
+// The whole demo in real time, its waits sleeping the window thread for real,
+// while the jingle is recorded from the server: the recording must not break
+// off where the file does not.
+[[noreturn]] void playTheDemoInRealTime(const QString& pulseaudio, const QString& parec, const QString& folder)
+{
+    auto fail = [](const std::string& why) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        std::fflush(stderr);
+        std::_Exit(1);
+    };
+    auto server = std::make_unique<PulseServer>();
+    if (const QString failure = server->start(pulseaudio); !failure.isEmpty())
+        fail(failure.toStdString());
+    qputenv("PULSE_SERVER", ("unix:" + server->socket()).toLocal8Bit());
+    setSoundOutput(nullptr);
+    QFile::remove("TODEMO.WAV");
+    if (!QFile::copy(QStringLiteral(FUWAPOMU_JINGLE), "TODEMO.WAV"))
+        fail("cannot copy the jingle");
+    QFile jingleFile(QStringLiteral(FUWAPOMU_JINGLE));
+    if (!jingleFile.open(QIODevice::ReadOnly))
+        fail("cannot read the jingle");
+    const std::optional<Wave> jingle = readWave(jingleFile.readAll());
+    if (!jingle || jingle->sampleRate != 44100 || jingle->channels != 1 || jingle->bitsPerSample != 16)
+        fail("the jingle is not 16-bit mono at 44.1 kHz");
+
+    const QString recording = folder + "/monitor.raw";
+    QProcess recorder;
+    recorder.setProcessEnvironment(server->environment());
+    recorder.setStandardOutputFile(recording);
+    recorder.start(parec, {"-d", "testsink.monitor", "--format=s16le", "--rate=44100", "--channels=1",
+                           "--latency-msec=20"});
+    if (!recorder.waitForStarted(5000) || !waitFor([&] { return QFileInfo(recording).size() > 0; }, 10000))
+        fail("parec records nothing");
+
+    Demoform::instance().Show(); // real clock: the demo's pauses really sleep
+    waitReal(500);
+    recorder.terminate();
+    recorder.waitForFinished(5000);
+    server.reset();
+
+    QFile file(recording);
+    if (!file.open(QIODevice::ReadOnly))
+        fail("no recording");
+    const QByteArray raw = file.readAll();
+    const auto* recorded = reinterpret_cast<const qint16*>(raw.constData());
+    const qint64 recordedCount = raw.size() / 2;
+    const auto* score = reinterpret_cast<const qint16*>(jingle->samples.constData());
+    const qint64 scoreCount = jingle->samples.size() / 2;
+    const qint64 heardFrom = onset(recorded, recordedCount);
+    const qint64 scoreFrom = onset(score, scoreCount);
+    if (heardFrom < 0 || scoreFrom < 0)
+        fail("the jingle was not heard");
+    if (heardFrom + CheckedSamples > recordedCount || scoreFrom + CheckedSamples > scoreCount)
+        fail("the recording is shorter than the jingle");
+    const double inRecording = longestSilenceMs(recorded, heardFrom, heardFrom + CheckedSamples);
+    const double inFile = longestSilenceMs(score, scoreFrom, scoreFrom + CheckedSamples);
+    std::fprintf(stderr, "longest silence in the first 3.6 s: %.1f ms recorded, %.1f ms in the file\n",
+                 inRecording, inFile);
+    std::fprintf(stderr, "the file has no break: %s\n", inFile <= 50 ? "yes" : "no");
+    std::fprintf(stderr, "the jingle plays without a break: %s\n", inRecording <= 50 ? "yes" : "no");
+    std::fflush(stderr);
+    std::_Exit(0);
+}
+
+class RealServer {
+public:
+    // Empty when the test can run; otherwise why it is skipped.
+    static std::string unavailable(QString& pulseaudio, QString& parec)
     {
+        pulseaudio = QStandardPaths::findExecutable("pulseaudio");
+        parec = QStandardPaths::findExecutable("parec");
+        if (pulseaudio.isEmpty() || parec.isEmpty())
+            return "needs pulseaudio and parec (Debian packages pulseaudio, pulseaudio-utils); "
+                   "tests/demo/run-real-sound-test.sh runs this test where they are installed";
         PulseServer probe;
         if (const QString failure = probe.start(pulseaudio); !failure.isEmpty())
-            GTEST_SKIP() << "PulseAudio cannot run here (" << failure.toStdString()
-                         << "); tests/demo/run-real-sound-test.sh runs this test on a machine where it can";
+            return "PulseAudio cannot run here (" + failure.toStdString()
+                + "); tests/demo/run-real-sound-test.sh runs this test on a machine where it can";
+        return {};
     }
+};
+
+TEST_F(DemoRealSoundTest, TheJingleKeepsPlayingWhileTheWindowThreadSleeps)
+{
+    QString pulseaudio, parec;
+    if (const std::string why = RealServer::unavailable(pulseaudio, parec); !why.empty())
+        GTEST_SKIP() << why;
+    EXPECT_EXIT(playTheDemoInRealTime(pulseaudio, parec, data.path()), ::testing::ExitedWithCode(0),
+                "the file has no break: yes\nthe jingle plays without a break: yes");
+}
+
+TEST_F(DemoRealSoundTest, TheJingleIsHeardAndAShiftKeyCutsItOff)
+{
+    QString pulseaudio, parec;
+    if (const std::string why = RealServer::unavailable(pulseaudio, parec); !why.empty())
+        GTEST_SKIP() << why;
     EXPECT_EXIT(playTheDemoOnARealServer(pulseaudio, parec, data.path()), ::testing::ExitedWithCode(0),
                 "demo ended at 5870 ms, NoPlayMode -1\njingle heard: yes, silent after the key: yes");
 }

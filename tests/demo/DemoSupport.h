@@ -22,7 +22,11 @@ class RecordingSound final : public SoundOutput {
 public:
     RecordingSound() { setSoundOutput(this); }
     ~RecordingSound() override { setSoundOutput(nullptr); }
-    void play(const QString& path) override { log << at() + "play " + path; }
+    bool play(const QString& path) override
+    {
+        log << at() + "play " + path;
+        return true;
+    }
     void stop() override { log << at() + "stop"; }
     void beep() override { log << at() + "beep"; }
     QStringList log;

@@ -52,7 +52,11 @@ class SilentSound final : public SoundOutput {
 public:
     SilentSound() { setSoundOutput(this); }
     ~SilentSound() override { setSoundOutput(nullptr); }
-    void play(const QString& path) override { played << path; }
+    bool play(const QString& path) override
+    {
+        played << path;
+        return true;
+    }
     void stop() override {}
     void beep() override {}
     QStringList played;

@@ -15,7 +15,11 @@ namespace {
 
 class RecordingOutput final : public SoundOutput {
 public:
-    void play(const QString& path) override { log << "play " + QFileInfo(path).absoluteFilePath(); }
+    bool play(const QString& path) override
+    {
+        log << "play " + QFileInfo(path).absoluteFilePath();
+        return true;
+    }
     void stop() override { log << "stop"; }
     void beep() override { log << "beep"; }
     QStringList log;
