@@ -18,11 +18,12 @@ public:
     bool play(const QString& path) override
     {
         log << "play " + QFileInfo(path).absoluteFilePath();
-        return true;
+        return playable;
     }
     void stop() override { log << "stop"; }
     void beep() override { log << "beep"; }
     QStringList log;
+    bool playable = true;
 };
 
 class SoundTest : public ::testing::Test {
@@ -70,6 +71,16 @@ TEST_F(SoundTest, MissingFileGivesTheDefaultSoundUnlessNoDefaultIsAsked)
     EXPECT_EQ(output.log, QStringList({"stop", "beep", "stop"}));
 }
 
+TEST_F(SoundTest, AnUnplayableFileGivesTheDefaultSoundUnlessNoDefaultIsAsked)
+{
+    touch(current.filePath("TODEMO.WAV"));
+    output.playable = false;
+    const QString path = QFileInfo(current.filePath("TODEMO.WAV")).absoluteFilePath();
+    sndPlaySound("TODEMO.WAV", SND_ASYNC);
+    sndPlaySound("TODEMO.WAV", SND_ASYNC | SND_NODEFAULT);
+    EXPECT_EQ(output.log, QStringList({"stop", "play " + path, "beep", "stop", "play " + path}));
+}
+
 TEST_F(SoundTest, TheInstalledDataFolderLiesBesideTheProgramsFolder)
 {
     setSoundDataDir(std::nullopt);
@@ -91,6 +102,86 @@ TEST_F(SoundTest, OnlyPlainNamesAreResolved)
         EXPECT_EQ(findSoundFile(name), QString()) << qPrintable(name);
     }
     EXPECT_FALSE(findSoundFile("TODEMO.WAV").isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// A wave file's bytes: a RIFF header, a format chunk and a data chunk.
+QByteArray waveFile(quint16 tag, quint16 channels, quint32 rate, quint16 bits, const QByteArray& samples,
+                    quint32 claimedDataLength = 0)
+{
+    auto le16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
+    auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
+    const quint16 align = quint16(channels * bits / 8);
+    QByteArray fmt = le16(tag) + le16(channels) + le32(rate) + le32(rate * align) + le16(align) + le16(bits);
+    QByteArray body = "WAVE" + QByteArray("LIST") + le32(3) + "abc" + QByteArray(1, '\0') // a padded odd chunk first
+        + "fmt " + le32(quint32(fmt.size())) + fmt
+        + "data" + le32(claimedDataLength ? claimedDataLength : quint32(samples.size())) + samples;
+    return "RIFF" + le32(quint32(body.size())) + body;
+}
+
+struct WaveCase {
+    const char* name;
+    QByteArray bytes;
+    int channels, rate, bits, sampleBytes; // sampleBytes < 0: rejected
+};
+
+class WaveReading : public ::testing::TestWithParam<WaveCase> {};
+
+TEST_P(WaveReading, TakesPlainPcmAndRejectsTheRest)
+{
+    const WaveCase& c = GetParam();
+    QString error;
+    const std::optional<Wave> wave = readWave(c.bytes, &error);
+    if (c.sampleBytes < 0) {
+        EXPECT_FALSE(wave.has_value());
+        EXPECT_FALSE(error.isEmpty());
+        return;
+    }
+    ASSERT_TRUE(wave.has_value()) << qPrintable(error);
+    EXPECT_EQ(wave->channels, c.channels);
+    EXPECT_EQ(wave->sampleRate, c.rate);
+    EXPECT_EQ(wave->bitsPerSample, c.bits);
+    EXPECT_EQ(wave->samples.size(), c.sampleBytes);
+}
+
+const QByteArray fourFrames(8, '\x10');
+
+INSTANTIATE_TEST_SUITE_P(
+    Sound, WaveReading,
+    ::testing::Values(WaveCase{"Mono16", waveFile(1, 1, 44100, 16, fourFrames), 1, 44100, 16, 8},
+                      WaveCase{"Stereo8", waveFile(1, 2, 22050, 8, fourFrames), 2, 22050, 8, 8},
+                      // A data length that claims more than the file holds is cut to whole frames of the file.
+                      WaveCase{"DataLengthBeyondTheFile", waveFile(1, 2, 44100, 16, QByteArray(7, 'x'), 1000000), 2,
+                               44100, 16, 4},
+                      WaveCase{"Compressed", waveFile(2, 1, 44100, 4, fourFrames), 0, 0, 0, -1},
+                      WaveCase{"TwelveBit", waveFile(1, 1, 44100, 12, fourFrames), 0, 0, 0, -1},
+                      WaveCase{"NoChannels", waveFile(1, 0, 44100, 16, fourFrames), 0, 0, 0, -1},
+                      WaveCase{"NoSamples", waveFile(1, 1, 44100, 16, QByteArray()), 0, 0, 0, -1},
+                      WaveCase{"TextFile", QByteArray("hello, this is not a sound"), 0, 0, 0, -1},
+                      WaveCase{"TruncatedHeader", waveFile(1, 1, 44100, 16, fourFrames).left(30), 0, 0, 0, -1},
+                      WaveCase{"Empty", QByteArray(), 0, 0, 0, -1}),
+    [](const ::testing::TestParamInfo<WaveCase>& info) { return std::string(info.param.name); });
+
+TEST(SoundRealOutput, AnUnplayableFileIsReportedInOneLine)
+{
+    // The real output rejects a file that is no wave file before anything is played.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile f(dir.filePath("Broken.wav"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("RIFF....WAVEjunk");
+    f.close();
+    setSoundDataDir(dir.path());
+    testing::internal::CaptureStderr();
+    // The real output, with no sound server to reach.
+    qputenv("PULSE_SERVER", "unix:/nonexistent/fuwapomu-test/native");
+    sndPlaySound("Broken.wav", SND_ASYNC | SND_NODEFAULT);
+    const std::string said = testing::internal::GetCapturedStderr();
+    setSoundDataDir(std::nullopt);
+    EXPECT_EQ(said, "toolkit_test: cannot play Broken.wav: it has no format chunk\n");
 }
 
 } // namespace
