@@ -8,6 +8,7 @@
 #include "toolkit/Form.h"
 #include "toolkit/Runtime.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace fuwapomu {
@@ -43,8 +44,12 @@ qint32 CentredPosition(float screenSize, float windowSize)
 
 void CentreOnScreen(Form& window)
 {
-    window.setLeft(CentredPosition(float(ScreenWidth()), float(window.Width())));
-    window.setTop(CentredPosition(float(ScreenHeight()), float(window.Height())));
+    // A window larger than the screen keeps its title bar and close box on
+    // the screen: its frame never starts above or left of the usable area.
+    window.setLeft(std::max<double>(CentredPosition(float(ScreenWidth()), float(window.Width())),
+                                    ScreenAvailableLeft()));
+    window.setTop(std::max<double>(CentredPosition(float(ScreenHeight()), float(window.Height())),
+                                   ScreenAvailableTop()));
 }
 
 void Main()

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QElapsedTimer>
+#include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -38,6 +39,21 @@ void RealClock::waitUntil(const std::function<bool()>& done)
 {
     while (!done())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void RealClock::waitUntilExposed(QWindow* window)
+{
+    // Long enough for any window manager to map a window; short enough that
+    // a screen where nothing maps it does not hold the program up.
+    constexpr qint64 MapTimeoutMs = 1000;
+    QElapsedTimer waited;
+    waited.start();
+    while (window && !window->isExposed() && waited.elapsed() < MapTimeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (!window->isExposed())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    processEvents(); // paints the first picture and makes sure it reached the screen
 }
 
 ProgramIdle::ProgramIdle(qint64 t)

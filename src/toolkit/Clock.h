@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <vector>
 
+class QWindow;
+
 namespace fuwapomu {
 
 class Clock {
@@ -24,6 +26,9 @@ public:
     // Dispatches events, blocking between them, until done() holds. Handlers
     // run inside this call; the processor sleeps while nothing arrives.
     virtual void waitUntil(const std::function<bool()>& done) = 0;
+    // Returns once a window just shown is on the screen (mapped, exposed and
+    // painted), or after a bounded wait where no window manager maps it.
+    virtual void waitUntilExposed(QWindow* window) = 0;
 };
 
 class RealClock final : public Clock {
@@ -33,6 +38,7 @@ public:
     void sleep(quint32 ms) override;
     void processEvents() override;
     void waitUntil(const std::function<bool()>& done) override;
+    void waitUntilExposed(QWindow* window) override;
 
 private:
     qint64 m_start;
@@ -54,6 +60,8 @@ public:
     void processEvents() override;
     // Jumps from one scheduled input to the next until done() holds.
     void waitUntil(const std::function<bool()>& done) override;
+    // A virtual window is on the screen the moment it is shown.
+    void waitUntilExposed(QWindow*) override {}
 
     // Runs action inside the first event processing at or after virtual time at.
     void schedule(qint64 at, std::function<void()> action);

@@ -1,8 +1,10 @@
 #include "toolkit/Form.h"
 
+#include "toolkit/Clock.h"
 #include "toolkit/Resources.h"
 #include "toolkit/Runtime.h"
 #include "toolkit/Trace.h"
+#include "toolkit/WindowFrame.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -12,6 +14,7 @@
 #include <QPainter>
 #include <QToolTip>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <set>
 #include <stdexcept>
@@ -105,6 +108,11 @@ protected:
             e->accept();
             return;
         }
+        // A window without a frame has no close box: only the program closes it.
+        if (m_form.m_spec.border == BorderStyle::None) {
+            e->ignore();
+            return;
+        }
         // The window stays until the Form destroys it. QueryUnload runs once
         // this event is over: Qt drops further close requests while a close
         // event is still being handled, and the child may press the close box
@@ -183,6 +191,7 @@ void Form::Load()
     for (auto& c : m_controls)
         c->reset();
     m_widget = new FormWidget(*this);
+    m_expectedFrame.reset();
     m_widget->move(pixels(m_left), pixels(m_top));
     // Children made later lie above earlier ones: make them from back to front.
     for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it)
@@ -214,6 +223,9 @@ void Form::Show()
             c->widget()->setFocus(Qt::TabFocusReason);
             break;
         }
+    // What the window shows right after Show is what the child sees first,
+    // however soon the program sleeps.
+    clock().waitUntilExposed(m_widget->windowHandle());
 }
 
 void Form::Unload()
@@ -260,31 +272,49 @@ void Form::destroyWindow()
 double Form::Left() const { return m_left; }
 double Form::Top() const { return m_top; }
 
+void Form::place()
+{
+    if (!m_widget)
+        return;
+    QPoint position(pixels(m_left), pixels(m_top));
+    // Left and Top place the frame. Qt moves a window that has its native
+    // window but is not shown yet by its client area: step inside the frame
+    // the window manager said it will add.
+    if (m_expectedFrame && !m_widget->isVisible() && m_widget->testAttribute(Qt::WA_WState_Created))
+        position += QPoint(m_expectedFrame->left(), m_expectedFrame->top());
+    m_widget->move(position);
+}
+
 void Form::setLeft(double twips)
 {
     m_left = twips;
-    if (m_widget)
-        m_widget->move(pixels(m_left), pixels(m_top));
+    place();
     traceChange(name(), QString(), QStringLiteral("Left"), QString::number(twips));
 }
 
 void Form::setTop(double twips)
 {
     m_top = twips;
-    if (m_widget)
-        m_widget->move(pixels(m_left), pixels(m_top));
+    place();
     traceChange(name(), QString(), QStringLiteral("Top"), QString::number(twips));
 }
 
-double Form::Width() const
+QSize Form::outerSize() const
 {
-    return double(m_widget ? m_widget->frameGeometry().width() : pixels(m_spec.clientWidth)) * TwipsPerPixel;
+    if (!m_widget)
+        return {pixels(m_spec.clientWidth), pixels(m_spec.clientHeight)};
+    if (m_widget->isVisible())
+        return m_widget->frameGeometry().size();
+    // Not on the screen yet: the window manager has not framed it, but can
+    // say what frame it will give.
+    if (!m_expectedFrame)
+        m_expectedFrame = expectedFrameMargins(m_widget);
+    return m_widget->size().grownBy(*m_expectedFrame);
 }
 
-double Form::Height() const
-{
-    return double(m_widget ? m_widget->frameGeometry().height() : pixels(m_spec.clientHeight)) * TwipsPerPixel;
-}
+double Form::Width() const { return double(outerSize().width()) * TwipsPerPixel; }
+
+double Form::Height() const { return double(outerSize().height()) * TwipsPerPixel; }
 
 void Form::setBackColor(QRgb colour)
 {

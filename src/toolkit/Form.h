@@ -9,7 +9,9 @@
 
 #include <QColor>
 #include <QPointer>
+#include <QMargins>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -108,6 +110,8 @@ private:
     void paintSurface(QPainter& p, const QRect& area) const;
     QString toolTipAt(const QPoint& pos) const;
     void setTabOrder();
+    QSize outerSize() const;
+    void place();
 
     const FormSpec& m_spec;
     std::vector<std::unique_ptr<Control>> m_controls;
@@ -115,6 +119,7 @@ private:
     bool m_loaded = false;
     QRgb m_backColor;
     double m_left = 0, m_top = 0;
+    mutable std::optional<QMargins> m_expectedFrame;
 };
 
 } // namespace fuwapomu

@@ -114,4 +114,16 @@ double ScreenHeight()
     return s ? double(s->geometry().height()) * TwipsPerPixel : 0.0;
 }
 
+double ScreenAvailableLeft()
+{
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? double(s->availableGeometry().left()) * TwipsPerPixel : 0.0;
+}
+
+double ScreenAvailableTop()
+{
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? double(s->availableGeometry().top()) * TwipsPerPixel : 0.0;
+}
+
 } // namespace fuwapomu

@@ -41,5 +41,9 @@ void destroyWhenSafe(QWidget* widget);
 // The screen's size in twips.
 double ScreenWidth();
 double ScreenHeight();
+// The top-left corner of the part of the screen that windows may use (the
+// screen less the desktop's panels), in twips.
+double ScreenAvailableLeft();
+double ScreenAvailableTop();
 
 } // namespace fuwapomu
