@@ -32,6 +32,29 @@ Qt::Alignment alignment(Align a)
     return Qt::AlignLeft;
 }
 
+// The desktop's three-dimensional sunken border, two pixels wide, inside r:
+// dark above and left, light below and right.
+void paintSunkenBorder(QPainter& p, const QRect& r)
+{
+    const int x0 = r.left(), y0 = r.top(), x1 = r.right(), y1 = r.bottom();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QColor(0x80, 0x80, 0x80));
+    p.drawLine(x0, y0, x1 - 1, y0);
+    p.drawLine(x0, y0, x0, y1 - 1);
+    p.setPen(QColor(0x40, 0x40, 0x40));
+    p.drawLine(x0 + 1, y0 + 1, x1 - 2, y0 + 1);
+    p.drawLine(x0 + 1, y0 + 1, x0 + 1, y1 - 2);
+    p.setPen(QColor(0xFF, 0xFF, 0xFF));
+    p.drawLine(x0, y1, x1, y1);
+    p.drawLine(x1, y0, x1, y1);
+    p.setPen(QColor(0xD4, 0xD0, 0xC8));
+    p.drawLine(x0 + 1, y1 - 1, x1 - 1, y1 - 1);
+    p.drawLine(x1 - 1, y0 + 1, x1 - 1, y1 - 1);
+    p.restore();
+}
+constexpr int SunkenBorderWidth = 2;
+
 QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
 
 // A push button whose caption wraps onto several lines when it is wider than the button.
@@ -71,10 +94,46 @@ private:
 } // namespace
 
 // The answer box: raises KeyPress for every key that types a character, and
-// for Enter, before the key reaches the box.
+// for Enter, before the key reaches the box. It has the desktop's sunken
+// border, and draws a text wider than itself narrower, so that every digit
+// a child types stays in sight.
 class EntryWidget final : public QLineEdit {
 public:
-    EntryWidget(QWidget* parent, TextBox& box) : QLineEdit(parent), m_box(box) {}
+    EntryWidget(QWidget* parent, TextBox& box, const QFont& font) : QLineEdit(parent), m_box(box), m_font(font)
+    {
+        setFrame(false);
+        setTextMargins(SunkenBorderWidth + 1, SunkenBorderWidth, SunkenBorderWidth + 1, SunkenBorderWidth);
+        setFont(m_font);
+        // Qt's own limit; no answer needs more, and a longer text would cost
+        // a re-layout of all of it at every blink of the cursor.
+        setMaxLength(MaxLength);
+        QObject::connect(this, &QLineEdit::textChanged, this, [this](const QString& text) { fitText(text); });
+    }
+
+    static constexpr int MaxLength = 32767;
+    // The narrowest a text is drawn, as a percentage of the font's width;
+    // a longer text scrolls as usual.
+    static constexpr int NarrowestStretch = 50;
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        QLineEdit::paintEvent(e);
+        QPainter p(this);
+        paintSunkenBorder(p, rect());
+    }
+
+    void fitText(const QString& text)
+    {
+        // Room for the text and the cursor between the margins.
+        const int room = width() - 2 * (SunkenBorderWidth + 1) - 2;
+        const int natural = QFontMetrics(m_font).horizontalAdvance(text);
+        QFont f = m_font;
+        if (natural > room && room > 0)
+            f.setStretch(std::max(NarrowestStretch, room * 100 / natural));
+        if (f != font())
+            setFont(f);
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override
@@ -103,6 +162,7 @@ protected:
 
 private:
     TextBox& m_box;
+    const QFont m_font;
 };
 
 Control::Control(Form& form, const ControlSpec& row) : m_form(form), m_spec(row), m_visible(row.visible) {}
@@ -258,12 +318,9 @@ void TextBox::reset()
 
 void TextBox::create(QWidget* surface)
 {
-    auto* edit = new EntryWidget(surface, *this);
+    auto* edit = new EntryWidget(surface, *this, font());
     edit->setGeometry(pixelRect());
-    edit->setFont(font());
-    edit->setMaxLength(INT_MAX);
     edit->setAlignment(alignment(m_spec.align) | Qt::AlignVCenter);
-    edit->setTextMargins(0, 0, 0, 0);
     edit->setText(m_text);
     edit->setVisible(m_visible);
     QObject::connect(edit, &QLineEdit::textEdited, edit, [this](const QString& text) { edited(text); });
@@ -330,7 +387,7 @@ void Image::reset()
 
 QRect Image::pixelRect() const
 {
-    const int border = m_spec.sunkenBorder ? 2 : 0;
+    const int border = m_spec.sunkenBorder ? SunkenBorderWidth : 0;
     const QPoint topLeft(pixels(m_spec.left), pixels(m_top));
     if (m_picture.isNull())
         return {topLeft, QSize(pixels(m_spec.width), pixels(m_spec.height))};
@@ -341,27 +398,10 @@ QRect Image::pixelRect() const
 void Image::paint(QPainter& p) const
 {
     const QRect r = pixelRect();
-    if (m_spec.sunkenBorder) {
-        // Two-pixel sunken frame: dark above and left, light below and right.
-        const int x0 = r.left(), y0 = r.top(), x1 = r.right(), y1 = r.bottom();
-        p.save();
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.setPen(QColor(0x80, 0x80, 0x80));
-        p.drawLine(x0, y0, x1 - 1, y0);
-        p.drawLine(x0, y0, x0, y1 - 1);
-        p.setPen(QColor(0x40, 0x40, 0x40));
-        p.drawLine(x0 + 1, y0 + 1, x1 - 2, y0 + 1);
-        p.drawLine(x0 + 1, y0 + 1, x0 + 1, y1 - 2);
-        p.setPen(QColor(0xFF, 0xFF, 0xFF));
-        p.drawLine(x0, y1, x1, y1);
-        p.drawLine(x1, y0, x1, y1);
-        p.setPen(QColor(0xD4, 0xD0, 0xC8));
-        p.drawLine(x0 + 1, y1 - 1, x1 - 1, y1 - 1);
-        p.drawLine(x1 - 1, y0 + 1, x1 - 1, y1 - 1);
-        p.restore();
-    }
+    if (m_spec.sunkenBorder)
+        paintSunkenBorder(p, r);
     if (!m_picture.isNull()) {
-        const int border = m_spec.sunkenBorder ? 2 : 0;
+        const int border = m_spec.sunkenBorder ? SunkenBorderWidth : 0;
         p.drawPixmap(r.topLeft() + QPoint(border, border), m_picture.pixmap);
     }
 }
