@@ -6,29 +6,45 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QIcon>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <unistd.h>
 
 namespace fuwapomu {
 
 namespace {
-constexpr const char* NoDisplay =
-    "fuwapomu: no graphical display found (DISPLAY is not set or cannot be opened). "
-    "Start it from a desktop session, or without one as: xvfb-run -a fuwapomu";
-
 bool g_started = false;
+
+// Why Qt could not start, in one line that says what to do.
+QByteArray cannotStartMessage()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty())
+        return "fuwapomu: the display system \"" + platform
+            + "\" named by QT_QPA_PLATFORM cannot be started here; "
+              "unset QT_QPA_PLATFORM or start the game from a desktop session";
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return "fuwapomu: no graphical display found (DISPLAY is not set). "
+               "Start it from a desktop session, or without one as: xvfb-run -a fuwapomu";
+    return "fuwapomu: cannot open the display \"" + qgetenv("DISPLAY")
+        + "\" (is the X server running, and may this user use it?)";
+}
 
 // Until the application object exists, Qt's only way to report a missing
 // display is a fatal message followed by a long backtrace; say it in one line.
 void startupMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
     if (type == QtFatalMsg && !g_started) {
-        std::fprintf(stderr, "%s\n", NoDisplay);
+        std::fprintf(stderr, "%s\n", cannotStartMessage().constData());
         std::_Exit(1);
     }
     if (type == QtFatalMsg) {
@@ -46,30 +62,65 @@ void crashed(int signal)
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
+
+// Qt looks for the user's runtime folder while it starts, and where
+// XDG_RUNTIME_DIR is not set it would make one in the temporary folder. The
+// program writes nothing: for that moment the temporary folder is one where
+// nothing can be made, so Qt makes nothing and goes on without.
+class NoRuntimeFolderMade {
+public:
+    NoRuntimeFolderMade() : m_active(qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+    {
+        if (!m_active)
+            return;
+        m_hadTmpDir = qEnvironmentVariableIsSet("TMPDIR");
+        m_tmpDir = qgetenv("TMPDIR");
+        qputenv("TMPDIR", "/dev/null"); // no folder can ever be made inside it
+    }
+    ~NoRuntimeFolderMade()
+    {
+        if (!m_active)
+            return;
+        if (m_hadTmpDir)
+            qputenv("TMPDIR", m_tmpDir);
+        else
+            qunsetenv("TMPDIR");
+    }
+
+private:
+    bool m_active;
+    bool m_hadTmpDir = false;
+    QByteArray m_tmpDir;
+};
 } // namespace
 
-const char* missingDisplayMessage()
+void installQtTranslations()
 {
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (!platform.isEmpty())
-        return "";
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        return NoDisplay;
-    return "";
+    // Qt's own texts the child may read (the answer boxes' menu, message
+    // box buttons) in Japanese, whatever the desktop's language.
+    static QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
+}
+
+QString missingFontsMessage()
+{
+    const QStringList families = QFontDatabase::families();
+    QStringList missing;
+    for (const char* family : {"IPAPGothic", "IPAPMincho"})
+        if (!families.contains(QString::fromLatin1(family)))
+            missing << QString::fromLatin1(family);
+    if (missing.isEmpty() || !QFontDatabase::families(QFontDatabase::Japanese).isEmpty())
+        return {};
+    return QStringLiteral("fuwapomu: no font for Japanese text is installed, so every word shows as a box; "
+                          "the game needs the fonts %1 (Debian packages fonts-ipafont-gothic and "
+                          "fonts-ipafont-mincho)")
+        .arg(missing.join(QStringLiteral(" and ")));
 }
 
 int runProgram(int argc, char** argv)
 {
-    if (const char* message = missingDisplayMessage(); *message) {
-        std::fprintf(stderr, "%s\n", message);
-        return 1;
-    }
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QString dir = QDir::tempPath() + QStringLiteral("/fuwapomu-runtime-") + QString::number(getuid());
-        QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", dir.toLocal8Bit());
-    }
     std::signal(SIGSEGV, crashed);
     std::signal(SIGBUS, crashed);
     std::signal(SIGFPE, crashed);
@@ -79,11 +130,16 @@ int runProgram(int argc, char** argv)
     });
     qInstallMessageHandler(startupMessages);
 
+    std::optional<NoRuntimeFolderMade> noRuntimeFolder(std::in_place);
     QApplication app(argc, argv);
+    noRuntimeFolder.reset();
     g_started = true;
     QApplication::setApplicationName(QStringLiteral("fuwapomu"));
     QGuiApplication::setDesktopFileName(QStringLiteral("fuwapomu"));
+    installQtTranslations();
     installFontSubstitutes();
+    if (const QString message = missingFontsMessage(); !message.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(message));
     try {
         if (hasPicture(QStringLiteral("ProgramIcon"))) {
             QIcon icon(LoadPicture(QStringLiteral("ProgramIcon"), 1.0).pixmap);

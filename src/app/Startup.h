@@ -2,13 +2,18 @@
 // What happens before Main: making sure there is a display to show the
 // windows on, starting Qt, and turning failures into clear messages.
 
+#include <QString>
+
 namespace fuwapomu {
 
 // Returns the process's exit status when the program cannot start; Main itself never returns.
 int runProgram(int argc, char** argv);
 
-// "" when a display is there to show windows on, else one line that says
-// what is missing and how to run the program without a desktop.
-const char* missingDisplayMessage();
+// Loads Qt's own Japanese texts (context menus, message box buttons).
+void installQtTranslations();
+
+// "" when the fonts for the game's Japanese texts are there, else one line
+// for standard error that says which are missing and where they come from.
+QString missingFontsMessage();
 
 } // namespace fuwapomu

@@ -6,6 +6,7 @@
 #include "toolkit/Trace.h"
 #include "toolkit/WindowFrame.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHelpEvent>
@@ -18,11 +19,44 @@
 #include <algorithm>
 #include <set>
 #include <stdexcept>
+#include <xcb/xcb.h>
 
 namespace fuwapomu {
 
 namespace {
 bool g_sessionEnding = false;
+
+// Another program may destroy a window of the program outright (no close
+// request, as `xdotool windowclose` does). A program without its window
+// could never be ended by the child: it ends, as when the display is lost.
+class WindowDestroyedWatch final : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) != XCB_DESTROY_NOTIFY)
+            return false;
+        const auto* destroyed = static_cast<const xcb_destroy_notify_event_t*>(message);
+        if (destroyed->window == destroyed->event && shown.count(destroyed->window))
+            LostWindow();
+        return false;
+    }
+    // The native windows of the program's shown windows, until the program itself destroys them.
+    std::set<quintptr> shown;
+};
+
+WindowDestroyedWatch& destroyedWatch()
+{
+    static auto* const watch = [] {
+        auto* w = new WindowDestroyedWatch;
+        if (qApp && QGuiApplication::platformName() == QLatin1String("xcb"))
+            qApp->installNativeEventFilter(w);
+        return w;
+    }();
+    return *watch;
+}
 
 void watchSession()
 {
@@ -209,6 +243,7 @@ void Form::Show()
     if (!m_loaded || m_widget->isVisible())
         return;
     m_widget->show();
+    destroyedWatch().shown.insert(quintptr(m_widget->winId()));
     m_widget->activateWindow();
     traceChange(name(), QString(), QStringLiteral("Visible"), QStringLiteral("true"));
 
@@ -263,6 +298,8 @@ void Form::destroyWindow()
         c->destroy();
     FormWidget* w = m_widget;
     m_widget = nullptr;
+    if (w->testAttribute(Qt::WA_WState_Created))
+        destroyedWatch().shown.erase(quintptr(w->winId()));
     w->destroying = true;
     w->hide();
     traceChange(name(), QString(), QStringLiteral("Loaded"), QStringLiteral("false"));

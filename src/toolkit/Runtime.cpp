@@ -83,6 +83,14 @@ void FatalError(const QString& message)
     std::_Exit(1);
 }
 
+void LostWindow()
+{
+    std::fprintf(stderr, "%s: a window of the program was destroyed by another program; the program ends\n",
+                 qPrintable(QCoreApplication::applicationName()));
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
 void dispatch(const std::function<void()>& handler)
 {
     ++g_handlerDepth;

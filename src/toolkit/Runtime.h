@@ -27,6 +27,10 @@ void WaitUntil(const std::function<bool()>& done);
 // Tests: runs just before End stops the process (for instance to print what happened).
 void setEndHook(std::function<void()> hook);
 
+// A window of the program was destroyed by another program: says so in one
+// line and ends the program with status 1.
+[[noreturn]] void LostWindow();
+
 // Shows an error nobody caught to the user and ends the program with status 1.
 [[noreturn]] void FatalError(const QString& message);
 

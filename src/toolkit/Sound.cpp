@@ -30,10 +30,30 @@ void report(const QString& line)
     std::fflush(stderr);
 }
 
+// The sound server to talk to, or "" for none. Only a server that is
+// named or already listening is used: looking further would make the sound
+// library create folders of its own, and the program writes nothing.
+QByteArray soundServer()
+{
+    if (const QByteArray named = qgetenv("PULSE_SERVER"); !named.isEmpty())
+        return named;
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    for (const QByteArray& socket : {runtime.isEmpty() ? QByteArray() : runtime + "/pulse/native",
+                                      QByteArray("/run/pulse/native")})
+        if (!socket.isEmpty() && QFileInfo(QString::fromLocal8Bit(socket)).exists())
+            return "unix:" + socket;
+    return {};
+}
+
 // The desktop's default sound: the sound theme's bell through libcanberra,
 // which is loaded only when the bell is first needed.
 bool playThemeBell()
 {
+    const QByteArray server = soundServer();
+    if (server.isEmpty())
+        return false;
+    // libcanberra finds the server through the environment.
+    qputenv("PULSE_SERVER", server);
     using Create = int (*)(void**);
     using Play = int (*)(void*, quint32, ...);
     static void* const library = dlopen("libcanberra.so.0", RTLD_NOW | RTLD_LOCAL);
@@ -126,7 +146,8 @@ private:
         if (!m_context)
             return;
         pa_context_set_state_callback(m_context, &PulseOutput::contextChanged, this);
-        pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr);
+        if (const QByteArray server = soundServer(); !server.isEmpty())
+            pa_context_connect(m_context, server.constData(), PA_CONTEXT_NOAUTOSPAWN, nullptr);
     }
 
     static void contextChanged(pa_context* context, void* self)
