@@ -159,6 +159,8 @@ void XSession::startProgram()
     QProcessEnvironment env = childEnvironment();
     if (m_options.scaleFactor != 1)
         env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(m_options.scaleFactor));
+    if (m_options.programEnvironment)
+        m_options.programEnvironment(env);
     m_program->setProcessEnvironment(env);
     // Started from a folder of its own, as from a desktop launcher.
     m_program->setWorkingDirectory(m_dir.path());
@@ -168,6 +170,8 @@ void XSession::startProgram()
     if (!m_program->waitForStarted(10000))
         fail(QStringLiteral("the program does not start: %1").arg(m_program->errorString()));
 }
+
+qint64 XSession::programPid() const { return m_program ? m_program->processId() : 0; }
 
 bool XSession::programRunning()
 {

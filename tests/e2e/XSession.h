@@ -40,6 +40,9 @@ public:
         QSize screen{1024, 768};
         // QT_SCALE_FACTOR for the program; 1 leaves it unset.
         int scaleFactor = 1;
+        // Changes to the program's environment (the X server's and the
+        // window manager's stay as they are).
+        std::function<void(QProcessEnvironment&)> programEnvironment;
     };
 
     explicit XSession(Options options);
@@ -51,6 +54,13 @@ public:
     QSize screenSize() const { return m_options.screen; }
 
     void startProgram();
+    void setProgramEnvironment(std::function<void(QProcessEnvironment&)> change)
+    {
+        m_options.programEnvironment = std::move(change);
+    }
+    qint64 programPid() const;
+    // A folder of the session's own: the program's working folder.
+    QString folder() const { return m_dir.path(); }
     bool programRunning();
     // The program's exit code once it has ended by itself with exit(), or
     // nothing if it is still running after timeoutMs or was killed by a signal.
@@ -83,8 +93,10 @@ public:
     // last screenshot, when timeoutMs runs out.
     void waitUntil(const QString& what, const std::function<bool()>& condition, int timeoutMs = 15000);
 
-private:
+    // The environment of the tools started on the session's display.
     QProcessEnvironment childEnvironment() const;
+
+private:
     void startServer();
     void startWindowManager();
     QString logOf(const QString& name) const;

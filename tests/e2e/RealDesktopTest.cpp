@@ -1,0 +1,306 @@
+// The real program on a real X server with a window manager, as a child, a
+// parent and a hostile tester meet it: windows placed by their frames, the
+// demo that cannot be closed, long answers kept in sight, windows destroyed
+// from outside, huge pastes, odd environments and what the program says
+// about them on standard error.
+
+#include "ProgramScreens.h"
+#include "XSession.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace fuwapomu::e2e;
+
+namespace {
+
+const QSize Screen{1280, 1024};
+
+// The frame as the window manager drew it is as far from the left edge of the
+// screen as from the right, and from the top as from the bottom.
+void expectCentredByFrame(const ManagedWindow& w, const char* which)
+{
+    const QRect frame = w.client.adjusted(-w.frameLeft, -w.frameTop, w.frameRight, w.frameBottom);
+    EXPECT_GT(w.frameTop, 0) << which << ": the window manager gives it a title bar";
+    EXPECT_LE(std::abs(frame.left() - (Screen.width() - 1 - frame.right())), 1)
+        << which << " frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_LE(std::abs(frame.top() - (Screen.height() - 1 - frame.bottom())), 1)
+        << which << " frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+}
+
+// Runs of neighbouring columns holding dark pixels, at least two columns
+// wide: one per typed digit (the text cursor is one column).
+int glyphRuns(const QImage& shot, const QRect& area)
+{
+    int runs = 0, width = 0;
+    for (int x = area.left(); x <= area.right() + 1; ++x) {
+        bool dark = false;
+        for (int y = area.top(); x <= area.right() && y <= area.bottom() && !dark; ++y) {
+            const QRgb c = shot.pixel(x, y);
+            dark = qRed(c) < 90 && qGreen(c) < 90 && qBlue(c) < 90;
+        }
+        if (dark) {
+            ++width;
+        } else {
+            runs += width >= 2 ? 1 : 0;
+            width = 0;
+        }
+    }
+    return runs;
+}
+
+ManagedWindow reachDrill(XSession& x, ProgramScreens& screens, int course)
+{
+    const ManagedWindow selection = screens.awaitSelection();
+    x.click(OnScreen(selection, 1).centre(selection::Course[course - 1]));
+    return screens.awaitDrill();
+}
+
+TEST(RealDesktop, DemoIgnoresCloseRequestsWindowsAreCentredByTheirFramesThreeDigitsStayInSight)
+{
+    XSession x({.screen = Screen});
+    x.startProgram();
+    std::optional<ManagedWindow> demo;
+    x.waitUntil(QStringLiteral("the demo window is on the screen"), [&] {
+        demo = x.window(DemoTitle);
+        return demo.has_value();
+    });
+    QThread::msleep(500);
+    x.key(QStringLiteral("alt+F4"));
+    x.requestClose(*demo);
+    QThread::msleep(1000);
+    EXPECT_TRUE(x.window(DemoTitle).has_value()) << "the demo is still on the screen after Alt+F4 and a close request";
+    x.waitUntil(QStringLiteral("the demo window has gone"), [&] { return !x.window(DemoTitle); });
+
+    ProgramScreens screens(x);
+    const ManagedWindow selection = screens.awaitSelection();
+    expectCentredByFrame(selection, "selection");
+    x.click(OnScreen(selection, 1).centre(selection::Course[2]));
+    const ManagedWindow drillWindow = screens.awaitDrill();
+    expectCentredByFrame(drillWindow, "drill");
+
+    // Course 3 quotients reach 109: all three digits stay visible in the box.
+    const OnScreen drill(drillWindow, 1);
+    x.click(drill.centre(drill::Quotient));
+    x.type(QStringLiteral("109"));
+    const QRect inside = drill.rect(drill::Quotient).adjusted(3, 3, -3, -3);
+    QImage shot;
+    x.waitUntil(QStringLiteral("three digits in the quotient box"), [&] {
+        shot = x.screenshot();
+        return glyphRuns(shot, inside) == 3;
+    });
+    x.keep(shot, QStringLiteral("three-digits"));
+    // The box's sunken border: dark grey above and left, white below and right.
+    const QRect box = drill.rect(drill::Quotient);
+    EXPECT_EQ(shot.pixel(box.left() + box.width() / 2, box.top()), qRgb(0x80, 0x80, 0x80));
+    EXPECT_EQ(shot.pixel(box.left(), box.top() + box.height() / 2), qRgb(0x80, 0x80, 0x80));
+    EXPECT_EQ(shot.pixel(box.left() + box.width() / 2, box.bottom()), qRgb(0xFF, 0xFF, 0xFF));
+    EXPECT_EQ(shot.pixel(box.right(), box.top() + box.height() / 2), qRgb(0xFF, 0xFF, 0xFF));
+}
+
+// Another program destroys a window outright (no close request): the program
+// cannot go on without it and ends at once with a failure status.
+class WindowDestroyedFromOutside : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WindowDestroyedFromOutside, EndsTheProgram)
+{
+    const QString stage = QString::fromLatin1(GetParam());
+    XSession x({});
+    x.startProgram();
+    ProgramScreens screens(x);
+    std::optional<ManagedWindow> target;
+    if (stage == "demo") {
+        x.waitUntil(QStringLiteral("the demo window is on the screen"), [&] {
+            target = x.window(DemoTitle);
+            return target.has_value();
+        });
+    } else if (stage == "selection") {
+        target = screens.awaitSelection();
+    } else {
+        target = reachDrill(x, screens, 2);
+    }
+    x.checkedTool(QStringLiteral("xdotool"), {QStringLiteral("windowclose"), target->id});
+    const std::optional<int> status = x.waitForExit(5000);
+    ASSERT_TRUE(status.has_value()) << "the program ends by itself\n" << x.programOutput().toStdString();
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(x.programOutput().count(QLatin1Char('\n')), 1) << x.programOutput().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, WindowDestroyedFromOutside, ::testing::Values("demo", "selection", "drill"));
+
+qint64 cpuTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.value(11).toLongLong() + fields.value(12).toLongLong(); // utime + stime
+}
+
+qint64 residentKb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+TEST(Hostile, TenMegabytesPastedIntoAnAnswerBoxLeaveTheProgramIdleAndSmall)
+{
+    XSession x({});
+    x.startProgram();
+    ProgramScreens screens(x);
+    const OnScreen drill(reachDrill(x, screens, 3), 1);
+
+    const QString paste = QDir(x.folder()).filePath(QStringLiteral("digits.txt"));
+    {
+        QFile f(paste);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray block(1024 * 1024, '7');
+        for (int i = 0; i < 10; ++i)
+            f.write(block);
+    }
+    QProcess clipboard;
+    clipboard.setProcessEnvironment(x.childEnvironment());
+    clipboard.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-loops", "1", "-i", paste});
+    ASSERT_TRUE(clipboard.waitForStarted(5000));
+    QThread::msleep(500);
+    x.click(drill.centre(drill::Quotient));
+    x.key(QStringLiteral("ctrl+v"));
+    clipboard.waitForFinished(20000);
+    QThread::msleep(2000); // the paste settles
+
+    const qint64 pid = x.programPid();
+    const qint64 before = cpuTicks(pid);
+    QThread::msleep(10000);
+    const qint64 used = cpuTicks(pid) - before;
+    const qint64 rss = residentKb(pid);
+    ASSERT_GE(before, 0);
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    // With the whole paste kept, the cursor's blinking re-laid it out and kept a core busy.
+    EXPECT_LT(double(used) / ticksPerSecond / 10.0, 0.05) << used << " ticks in 10 s with the cursor in the box";
+    EXPECT_LT(rss, 200 * 1024) << "resident " << rss << " kB";
+    EXPECT_TRUE(x.programRunning());
+}
+
+// A start with another user's link planted where a runtime folder would be
+// made, and no XDG_RUNTIME_DIR: the program makes nothing, follows nothing,
+// changes no permission.
+TEST(Hostile, WithoutARuntimeFolderNothingIsCreatedOrChanged)
+{
+    QTemporaryDir tmp, target;
+    ASSERT_TRUE(tmp.isValid() && target.isValid());
+    ASSERT_EQ(chmod(target.path().toLocal8Bit().constData(), 0755), 0);
+    const QString user = QString::fromLocal8Bit(qgetenv("USER").isEmpty() ? "root" : qgetenv("USER"));
+    for (const QString& name : {QStringLiteral("runtime-") + user,
+                                QStringLiteral("fuwapomu-runtime-%1").arg(getuid())})
+        ASSERT_TRUE(QFile::link(target.path(), tmp.filePath(name)));
+    const QStringList before = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+
+    XSession x({.programEnvironment = [&](QProcessEnvironment& env) {
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        env.insert(QStringLiteral("TMPDIR"), tmp.path());
+    }});
+    x.startProgram();
+    ProgramScreens screens(x);
+    reachDrill(x, screens, 1);
+
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
+    EXPECT_TRUE(QDir(target.path()).isEmpty());
+    struct stat st {};
+    ASSERT_EQ(stat(target.path().toLocal8Bit().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u) << "the link's target keeps its permissions";
+    EXPECT_EQ(x.programOutput(), QString());
+}
+
+// What the program says on standard error when something outside it is
+// wrong: one clear line for a real problem, nothing for a normal situation.
+struct StartCase {
+    const char* name;
+    std::function<void(QProcessEnvironment&, const QString& folder)> environment;
+    std::function<void(const QString& folder)> files; // put into the program's folder before it starts
+    const char* line; // the one line expected, "" for none
+    bool reachesSelection;
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
+class StartUpLines : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(StartUpLines, SayWhatIsWrongInOneLine)
+{
+    const StartCase& c = GetParam();
+    XSession x({});
+    x.setProgramEnvironment([&](QProcessEnvironment& env) { c.environment(env, x.folder()); });
+    c.files(x.folder());
+    x.startProgram();
+    if (c.reachesSelection) {
+        ProgramScreens(x).awaitSelection();
+    } else {
+        const std::optional<int> status = x.waitForExit(10000);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(*status, 1);
+    }
+    const QString output = x.programOutput();
+    if (!*c.line) {
+        EXPECT_EQ(output, QString());
+        return;
+    }
+    EXPECT_EQ(output.count(QLatin1Char('\n')), 1) << output.toStdString();
+    EXPECT_TRUE(output.contains(QString::fromUtf8(c.line))) << output.toStdString();
+}
+
+const auto noChange = [](QProcessEnvironment&, const QString&) {};
+const auto noFiles = [](const QString&) {};
+
+// A fontconfig setup that knows only Western fonts, in the program's folder.
+const QString WesternFontsConf = QStringLiteral("western-fonts.conf");
+
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, StartUpLines,
+    ::testing::Values(
+        StartCase{"NormalStartWithoutASoundServer", noChange, noFiles, "", true},
+        StartCase{"NoJapaneseFont",
+                  [](QProcessEnvironment& env, const QString& folder) {
+                      env.insert(QStringLiteral("FONTCONFIG_FILE"), QDir(folder).filePath(WesternFontsConf));
+                  },
+                  [](const QString& folder) {
+                      QFile conf(QDir(folder).filePath(WesternFontsConf));
+                      if (conf.open(QIODevice::WriteOnly))
+                          conf.write("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                                     "<fontconfig><dir>/usr/share/fonts/truetype/liberation</dir>"
+                                     "<cachedir>" + folder.toLocal8Bit() + "/fc-cache</cachedir></fontconfig>\n");
+                  },
+                  "no font for Japanese text", true},
+        StartCase{"BrokenJingle", noChange,
+                  [](const QString& folder) {
+                      QFile jingle(QDir(folder).filePath(QStringLiteral("TODEMO.WAV")));
+                      if (jingle.open(QIODevice::WriteOnly))
+                          jingle.write("RIFF\x10\0\0\0WAVEjunkjunkjunk", 24);
+                  },
+                  "cannot play TODEMO.WAV", true},
+        StartCase{"WrongPlatform",
+                  [](QProcessEnvironment& env, const QString&) { env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("bogus")); },
+                  noFiles, "\"bogus\" named by QT_QPA_PLATFORM", false},
+        StartCase{"WaylandWithoutACompositor",
+                  [](QProcessEnvironment& env, const QString&) {
+                      env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+                      env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("fuwapomu-e2e-none"));
+                  },
+                  noFiles, "\"wayland\" named by QT_QPA_PLATFORM", false},
+        StartCase{"DisplayThatCannotBeOpened",
+                  [](QProcessEnvironment& env, const QString&) { env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":999")); },
+                  noFiles, "cannot open the display \":999\"", false}),
+    [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
+} // namespace
