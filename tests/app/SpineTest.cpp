@@ -1,7 +1,14 @@
 // The waits and placing every window relies on.
 
 #include "app/FuwaPomu.h"
+#include "app/Startup.h"
 #include "support/Harness.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -43,4 +50,24 @@ TEST(WaitTicks, InputDuringATickIsHandledAtTheEndOfThatTick)
     time.at(120, [&] { handledAt = time.now(); });
     WaitTicks(5);
     EXPECT_EQ(handledAt, 150);
+}
+
+TEST(QtTexts, TheAnswerBoxMenuIsJapaneseWhateverTheLocale)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    installQtTranslations();
+    QLineEdit box;
+    box.setText(QStringLiteral("12"));
+    std::unique_ptr<QMenu> menu(box.createStandardContextMenu());
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            texts << action->text();
+    ASSERT_GE(texts.size(), 6);
+    for (const QString& text : texts) {
+        bool japanese = false;
+        for (QChar c : text)
+            japanese = japanese || (c.unicode() >= 0x3040 && c.unicode() <= 0x9FFF);
+        EXPECT_TRUE(japanese) << qPrintable(text);
+    }
 }
