@@ -235,8 +235,9 @@ QImage contactSheet(const std::vector<Picture>& pictures)
     // Cells flow left to right into rows no wider than the widest cell or
     // the given width, whichever is more.
     const int gap = 16, label = 24, maxWidth = 2400;
+    const int labelWidth = 420; // a cell is at least as wide as its label
     auto cellSize = [&](const Cell& c) {
-        return QSize(c.image[0].width() + c.image[1].width() + c.image[2].width() + 4 * gap,
+        return QSize(std::max(c.image[0].width() + c.image[1].width() + c.image[2].width() + 4 * gap, labelWidth),
                      c.image[2].height() + 2 * gap + label);
     };
     std::vector<std::vector<const Cell*>> rows(1);

@@ -566,6 +566,49 @@ TEST_P(DoubleSize, MatchesTheNaturalPicture)
 INSTANTIATE_TEST_SUITE_P(assets, DoubleSize, testing::ValuesIn(kCatalogue),
                          [](const testing::TestParamInfo<Asset>& info) { return identifier(info.param.name); });
 
+// The program icon for the desktop's icon theme, at each size a theme asks
+// for: the drawn icon itself at 32 and 64, the same face everywhere, the
+// top-left corner cut off and every other pixel opaque.
+class DesktopIcon : public testing::TestWithParam<int> {};
+
+TEST_P(DesktopIcon, IsTheProgramIconAtThatSize)
+{
+    const int size = GetParam();
+    const QImage icon = QImage(QStringLiteral(FUWAPOMU_DESKTOP_ICONS "/fuwapomu-%1.png").arg(size))
+                            .convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(icon.isNull());
+    ASSERT_EQ(icon.size(), QSize(size, size));
+    if (size == 32 || size == 64) {
+        EXPECT_TRUE(icon == picture(QStringLiteral("ProgramIcon"), size / 32)) << "the drawn picture itself";
+        return;
+    }
+    // Compared with the drawn icon at 32: averaged over the area of each of
+    // its pixels, the colours agree nearly everywhere.
+    const QImage drawn = picture(QStringLiteral("ProgramIcon"), 1);
+    int far = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const QRect area(x * size / 32, y * size / 32, std::max(1, size / 32), std::max(1, size / 32));
+            long sum[3] = {0, 0, 0}, n = 0;
+            for (int yy = area.top(); yy <= area.bottom(); ++yy)
+                for (int xx = area.left(); xx <= area.right(); ++xx) {
+                    const QRgb p = icon.pixel(xx, yy);
+                    sum[0] += qRed(p), sum[1] += qGreen(p), sum[2] += qBlue(p), ++n;
+                }
+            const QRgb p = drawn.pixel(x, y);
+            if (qAlpha(p) == 0)
+                continue;
+            far += std::abs(sum[0] / n - qRed(p)) + std::abs(sum[1] / n - qGreen(p)) + std::abs(sum[2] / n - qBlue(p)) > 200;
+        }
+    EXPECT_LT(far, 32 * 32 / 6) << far << " places differ strongly from the drawn icon";
+    EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0) << "the cut corner";
+    for (const QPoint& corner : {QPoint(size - 1, 0), QPoint(0, size - 1), QPoint(size - 1, size - 1)})
+        EXPECT_EQ(qAlpha(icon.pixel(corner)), 255) << corner.x() << "," << corner.y();
+}
+
+INSTANTIATE_TEST_SUITE_P(assets, DesktopIcon, testing::Values(16, 22, 24, 32, 48, 64, 128, 256),
+                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "px"; });
+
 // ---------------------------------------------------------------------------
 // The jingle
 
