@@ -466,6 +466,8 @@ const NamedColour kNamedColours[] = {
     {"MainGamen.Image2(0)", 0xff4800ff, {0, 0, 150, 40}, 300, "violet top of the mortarboard"},
     {"MainGamen.Image2(0)", 0xff0026bf, {40, 25, 75, 20}, 100, "royal-blue band of the cap"},
     {"MainGamen.Image2(0)", 0xff8d4e00, {0, 0, 150, 150}, 400, "brown bob"},
+    {"MainGamen.Image2(0)", 0xff000000, {0, 0, 150, 150}, 300, "black outlines, as in the portrait"},
+    {"MainGamen.Image2(2)", 0xff000000, {0, 0, 150, 150}, 300, "black outlines, as in the portrait"},
     // The portrait.
     {"SentakuGamen.Image1", 0xffb36400, {55, 85, 85, 40}, 100, "brown irises"},
     {"SentakuGamen.Image1", 0xff5d5d5d, {55, 85, 85, 40}, 100, "grey pupils"},
