@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -527,8 +528,10 @@ INSTANTIATE_TEST_SUITE_P(assets, DescribedColour, testing::ValuesIn(everyNamedCo
                          });
 
 
-// The @2x rendering is the same picture as the natural one: averaged over
-// each 2 x 2 block it comes close to the natural pixel almost everywhere.
+// The @2x picture is the same picture as the natural one: almost everywhere
+// the 2 x 2 block of a natural pixel comes close to it, averaged over the
+// block (a smooth rendering) or in one of its pixels (a drawing whose
+// outlines stay one pixel wide at twice the size).
 class DoubleSize : public testing::TestWithParam<Asset> {};
 
 void PrintTo(const Asset& a, std::ostream* os)
@@ -543,24 +546,29 @@ TEST_P(DoubleSize, MatchesTheNaturalPicture)
     const QImage two = picture(QString::fromLatin1(a.name), 2);
     ASSERT_FALSE(one.isNull());
     ASSERT_EQ(two.size(), one.size() * 2);
+    // Distance of premultiplied colours and alpha.
+    auto distance = [](const int (&a)[4], QRgb p) {
+        const int alpha = qAlpha(p);
+        return std::abs(a[0] - qRed(p) * alpha / 255) + std::abs(a[1] - qGreen(p) * alpha / 255)
+             + std::abs(a[2] - qBlue(p) * alpha / 255) + std::abs(a[3] - alpha);
+    };
     int far = 0;
     for (int y = 0; y < one.height(); ++y)
         for (int x = 0; x < one.width(); ++x) {
+            const QRgb natural = one.pixel(x, y);
             int sum[4] = {0, 0, 0, 0};
+            int nearest = INT_MAX;
             for (int dy = 0; dy < 2; ++dy)
                 for (int dx = 0; dx < 2; ++dx) {
                     const QRgb p = two.pixel(2 * x + dx, 2 * y + dy);
                     const int alpha = qAlpha(p);
-                    sum[0] += qRed(p) * alpha / 255;
-                    sum[1] += qGreen(p) * alpha / 255;
-                    sum[2] += qBlue(p) * alpha / 255;
-                    sum[3] += alpha;
+                    const int q[4] = {qRed(p) * alpha / 255, qGreen(p) * alpha / 255, qBlue(p) * alpha / 255, alpha};
+                    for (int i = 0; i < 4; ++i)
+                        sum[i] += q[i];
+                    nearest = std::min(nearest, distance(q, natural));
                 }
-            const QRgb p = one.pixel(x, y);
-            const int alpha = qAlpha(p);
-            const int diff = std::abs(sum[0] / 4 - qRed(p) * alpha / 255) + std::abs(sum[1] / 4 - qGreen(p) * alpha / 255)
-                           + std::abs(sum[2] / 4 - qBlue(p) * alpha / 255) + std::abs(sum[3] / 4 - alpha);
-            far += diff > 160;
+            const int average[4] = {sum[0] / 4, sum[1] / 4, sum[2] / 4, sum[3] / 4};
+            far += distance(average, natural) > 160 && nearest > 160;
         }
     EXPECT_LT(far, one.width() * one.height() / 20) << far << " pixels differ strongly";
 }
