@@ -1,17 +1,21 @@
 // assetgen <assets-dir>
 //
-// Draws every picture of the game from the hand-written SVG sources in
-// <assets-dir>/src, at natural size and at twice that size (the "@2x" files
-// for 200 % desktops), and writes them as PNG to <assets-dir>/pictures.
-// Frames of one animation are composed from a base frame: the variant is
-// rendered whole, but only its box or strip is copied onto the base, so two
-// frames can differ nowhere else.  Also writes two contact sheets for looking
-// at the pictures and synthesizes the opening jingle TODEMO.WAV.
+// Draws every picture of the game from the sources in <assets-dir>/src, at
+// natural size and at twice that size (the "@2x" files for 200 % desktops),
+// and writes them as PNG to <assets-dir>/pictures.  The small pictures (the
+// icons and the demo frames) are pixel art, read from the text grids *.px;
+// the large ones are rendered from hand-written SVG.  Frames of one
+// animation are composed from a base frame: the variant is drawn whole, but
+// only its box or strip is copied onto the base, so two frames can differ
+// nowhere else.  Also writes the program icon for the desktop at its usual
+// sizes to <assets-dir>/icons, a contact sheet for looking at the pictures,
+// and synthesizes the opening jingle TODEMO.WAV.
 //
 // The output depends on nothing but the sources: running it twice gives the
 // same bytes.
 
 #include "jingle.h"
+#include "pixelart.h"
 #include "raster.h"
 
 #include <QDir>
@@ -32,17 +36,14 @@ const QColor kWhite(0xff, 0xff, 0xff);
 const QColor kBlack(0x00, 0x00, 0x00);
 const QColor kSkin(0xff, 0xc1, 0xa2);
 const QColor kSelectionWindow(0xff, 0xe0, 0xc0);
+const QColor kDrillWindow(0xff, 0xff, 0xc0);
+const QColor kTitleBar(0xd4, 0xd0, 0xc8); // where a window's icon shows
 
 // Regions that the animations rely on, in pixels at natural size.
 const QRect kMouthBox(66, 75, 25, 5);      // drill mascot: talking changes only this
 const QRect kPointerStrip(0, 38, 47, 112); // drill mascot: hinting changes only this
 const QRect kWandStrip(44, 0, 12, 50);     // demo frames 0 and 1 differ only here
 const QPoint kPatchOffset(67, 133);        // the closed-mouth patch on the portrait
-
-// The standard 16-colour palette of the demo window's doodle icon.
-const QVector<QRgb> kPalette16{
-    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xc0c0c0,
-    0x808080, 0xff0000, 0x00ff00, 0xffff00, 0x0000ff, 0xff00ff, 0x00ffff, 0xffffff};
 
 QRect scaled(const QRect& r, int s)
 {
@@ -66,6 +67,17 @@ public:
     QImage draw(const QString& name, QSize size, int s, const QColor& backdrop, const Layers& layers = {}) const
     {
         return render(svg(name, layers), size * s, backdrop, name);
+    }
+
+    PixelArt pixels(const QString& name, QSize size) const
+    {
+        PixelArt art = PixelArt::load(dir_ + QLatin1Char('/') + name);
+        if (art.size() != size) {
+            std::fprintf(stderr, "assetgen: %s is %d x %d, not %d x %d\n", qPrintable(name), art.size().width(),
+                         art.size().height(), size.width(), size.height());
+            std::exit(1);
+        }
+        return art;
     }
 
 private:
@@ -97,14 +109,8 @@ struct Picture {
 
 QImage programIcon(const Sources& src, int s)
 {
-    QImage icon = flattenOnto(src.draw(QStringLiteral("icon.svg"), QSize(32, 32), s, Qt::transparent), kSkin);
-    // The top-left corner is cut off: two pixels on rows 0 to 2, one on rows 3 to 5.
-    for (int y = 0; y < 6 * s; ++y) {
-        const int width = (y < 3 * s ? 2 : 1) * s;
-        for (int x = 0; x < width; ++x)
-            icon.setPixel(x, y, qRgba(0, 0, 0, 0));
-    }
-    return icon;
+    // The grid carries the cut-off corner as transparent pixels.
+    return src.pixels(QStringLiteral("icon.px"), QSize(32, 32)).picture(QStringLiteral("face"), s);
 }
 
 QImage portrait(const Sources& src, int s)
@@ -122,7 +128,7 @@ QImage mouthPatch(const Sources& src, int s)
 
 QImage doodleIcon(const Sources& src, int s)
 {
-    return quantize(src.draw(QStringLiteral("doodle.svg"), QSize(32, 32), s, Qt::transparent), kPalette16);
+    return src.pixels(QStringLiteral("doodle.px"), QSize(32, 32)).picture(QStringLiteral("doodle"), s);
 }
 
 std::vector<QImage> teacherFrames(const Sources& src, int s)
@@ -144,37 +150,22 @@ std::vector<QImage> teacherFrames(const Sources& src, int s)
 
 std::vector<QImage> demoFrames(const Sources& src, int s)
 {
-    const QString creature = QStringLiteral("creature.svg");
-    const QStringList views{QStringLiteral("front"), QStringLiteral("quarter-right"), QStringLiteral("back"),
-                            QStringLiteral("quarter-left")};
-    auto view = [&](const QString& shown, bool lifted) {
-        Layers layers;
-        for (const QString& v : views)
-            layers.insert(v, v == shown);
-        layers.insert(QStringLiteral("wand-level"), !lifted);
-        layers.insert(QStringLiteral("wand-lifted"), lifted);
-        return src.draw(creature, QSize(60, 50), s, kBlack, layers);
+    const PixelArt creature = src.pixels(QStringLiteral("creature.px"), QSize(60, 50));
+    const PixelArt girl = src.pixels(QStringLiteral("girl.px"), QSize(60, 100));
+    auto frame = [&](const PixelArt& art, const char* name) {
+        return art.picture(QString::fromLatin1(name), s).convertToFormat(QImage::Format_RGB32);
     };
-    const QImage f0 = view(QStringLiteral("front"), false);
-    const QImage f1 = compose(f0, view(QStringLiteral("front"), true), scaled(kWandStrip, s),
+    const QImage f0 = frame(creature, "front");
+    const QImage f1 = compose(f0, frame(creature, "front-lifted"), scaled(kWandStrip, s),
                               QStringLiteral("creature lifting the wand"));
-
-    const QString girl = QStringLiteral("girl.svg");
-    const QStringList poses{QStringLiteral("pose-up"), QStringLiteral("pose-down"), QStringLiteral("pose-wink")};
-    auto pose = [&](const QString& shown) {
-        Layers layers;
-        for (const QString& p : poses)
-            layers.insert(p, p == shown);
-        return src.draw(girl, QSize(60, 100), s, kBlack, layers);
-    };
     return {f0,
             f1,
-            view(QStringLiteral("quarter-right"), false),
-            view(QStringLiteral("back"), false),
-            view(QStringLiteral("quarter-left"), false),
-            pose(QStringLiteral("pose-up")),
-            pose(QStringLiteral("pose-down")),
-            pose(QStringLiteral("pose-wink"))};
+            frame(creature, "quarter-right"),
+            frame(creature, "back"),
+            frame(creature, "quarter-left"),
+            frame(girl, "up"),
+            frame(girl, "down"),
+            frame(girl, "wink")};
 }
 
 bool writePng(const QImage& image, const QString& path)
@@ -189,93 +180,158 @@ bool writePng(const QImage& image, const QString& path)
     return true;
 }
 
-void checkerboard(QPainter& p, const QRect& r, int cell)
+// The colour a picture sits on in the program: its window's colour, or the
+// title bar for the window icons.
+QColor groundOf(const QString& asset)
 {
-    p.save();
-    p.setClipRect(r);
-    for (int y = r.top(); y <= r.bottom(); y += cell)
-        for (int x = r.left(); x <= r.right(); x += cell)
-            p.fillRect(QRect(x, y, cell, cell),
-                       (((x - r.left()) / cell + (y - r.top()) / cell) % 2) ? QColor(0xd8, 0xd8, 0xd8) : QColor(0xf4, 0xf4, 0xf4));
-    p.restore();
+    if (asset.startsWith(QLatin1String("Demoform.Image2")))
+        return kBlack;
+    if (asset.startsWith(QLatin1String("MainGamen")))
+        return kDrillWindow;
+    if (asset.startsWith(QLatin1String("SentakuGamen")))
+        return kSelectionWindow;
+    return kTitleBar;
 }
 
-// Every picture enlarged to four times its natural size (zoom 4 of the
-// natural pictures, zoom 2 of the @2x ones), on a checkerboard that shows
-// transparency, plus the portrait with its patch laid on as the window shows it.
-QImage contactSheet(const std::vector<Picture>& pictures, int index, int zoom)
+// Every picture on the colour it sits on: as the program shows it at 100 %,
+// its @2x file as shown at 200 %, and the natural picture enlarged four times
+// without smoothing, for looking at single pixels.  The portrait also appears
+// with the closed-mouth patch laid on, as the selection window shows it.
+QImage contactSheet(const std::vector<Picture>& pictures)
 {
-    auto find = [&](const QString& asset) -> const QImage& {
+    auto find = [&](const QString& asset) -> const Picture& {
         for (const Picture& p : pictures)
             if (p.asset == asset)
-                return p.image[index];
+                return p;
         std::fprintf(stderr, "assetgen: no picture %s\n", qPrintable(asset));
         std::exit(1);
     };
-    const int s = index + 1;
-    QImage withPatch(find(QStringLiteral("SentakuGamen.Image1")).size(), QImage::Format_ARGB32_Premultiplied);
-    withPatch.fill(kSelectionWindow);
-    {
-        QPainter p(&withPatch);
-        p.drawImage(0, 0, find(QStringLiteral("SentakuGamen.Image1")));
-        // The window shows the top 23 rows of the patch.
-        const QImage& patch = find(QStringLiteral("SentakuGamen.Picture1"));
-        p.drawImage(kPatchOffset * s, patch, QRect(0, 0, patch.width(), patch.height() - s));
-    }
-
     struct Cell {
         QString label;
-        QImage image;
+        QColor ground;
+        QImage image[3]; // 1x, 2x, enlarged 4x
     };
-    std::vector<std::vector<Cell>> rows;
-    rows.push_back({{QStringLiteral("ProgramIcon"), find(QStringLiteral("ProgramIcon"))},
-                    {QStringLiteral("Demoform.Icon"), find(QStringLiteral("Demoform.Icon"))},
-                    {QStringLiteral("SentakuGamen.Picture1"), find(QStringLiteral("SentakuGamen.Picture1"))},
-                    {QStringLiteral("SentakuGamen.Image1"), find(QStringLiteral("SentakuGamen.Image1"))},
-                    {QStringLiteral("Image1 + Picture1 on the window"), withPatch.convertToFormat(QImage::Format_ARGB32)}});
-    std::vector<Cell> drill;
-    for (int i = 0; i < 4; ++i)
-        drill.push_back({QStringLiteral("MainGamen.Image2(%1)").arg(i), find(QStringLiteral("MainGamen.Image2(%1)").arg(i))});
-    rows.push_back(drill);
-    std::vector<Cell> demo;
-    for (int i = 0; i < 8; ++i)
-        demo.push_back({QStringLiteral("Demoform.Image2(%1)").arg(i), find(QStringLiteral("Demoform.Image2(%1)").arg(i))});
-    rows.push_back(demo);
-
-    const int gap = 24, label = 28;
-    int width = gap, height = gap;
-    for (const auto& row : rows) {
-        int w = gap, h = 0;
-        for (const Cell& c : row) {
-            w += c.image.width() * zoom + gap;
-            h = std::max(h, c.image.height() * zoom);
+    std::vector<Cell> cells;
+    for (const Picture& p : pictures)
+        cells.push_back({p.asset, groundOf(p.asset), {p.image[0], p.image[1], enlarge(p.image[0], 4)}});
+    {
+        const Picture& portrait = find(QStringLiteral("SentakuGamen.Image1"));
+        const Picture& patch = find(QStringLiteral("SentakuGamen.Picture1"));
+        Cell c{QStringLiteral("SentakuGamen.Image1 + Picture1"), kSelectionWindow, {}};
+        for (int index = 0; index < 2; ++index) {
+            const int s = index + 1;
+            QImage both = portrait.image[index].convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QPainter p(&both);
+            // The window shows the top 23 rows of the patch.
+            const QImage& closed = patch.image[index];
+            p.drawImage(kPatchOffset * s, closed, QRect(0, 0, closed.width(), closed.height() - s));
+            p.end();
+            c.image[index] = both.convertToFormat(QImage::Format_ARGB32);
         }
-        width = std::max(width, w);
-        height += h + label + gap;
+        c.image[2] = enlarge(c.image[0], 4);
+        cells.push_back(c);
     }
-    QImage sheet(width, height, QImage::Format_RGB32);
-    sheet.fill(QColor(0x70, 0x70, 0x78));
+
+    // Cells flow left to right into rows no wider than the widest cell or
+    // the given width, whichever is more.
+    const int gap = 16, label = 24, maxWidth = 2400;
+    const int labelWidth = 420; // a cell is at least as wide as its label
+    auto cellSize = [&](const Cell& c) {
+        return QSize(std::max(c.image[0].width() + c.image[1].width() + c.image[2].width() + 4 * gap, labelWidth),
+                     c.image[2].height() + 2 * gap + label);
+    };
+    std::vector<std::vector<const Cell*>> rows(1);
+    int x = 0, width = 0;
+    for (const Cell& c : cells) {
+        const int w = cellSize(c).width();
+        if (x > 0 && x + w > maxWidth) {
+            rows.emplace_back();
+            x = 0;
+        }
+        rows.back().push_back(&c);
+        x += w + gap;
+        width = std::max(width, x);
+    }
+    int height = gap;
+    for (const auto& row : rows) {
+        int h = 0;
+        for (const Cell* c : row)
+            h = std::max(h, cellSize(*c).height());
+        height += h + gap;
+    }
+    QImage sheet(width + gap, height, QImage::Format_RGB32);
+    sheet.fill(QColor(0x50, 0x50, 0x58));
     QPainter p(&sheet);
     QFont font = p.font();
-    font.setPixelSize(16);
+    font.setPixelSize(14);
     p.setFont(font);
     int y = gap;
     for (const auto& row : rows) {
-        int x = gap, h = 0;
-        for (const Cell& c : row) {
-            const QImage big = enlarge(c.image, zoom);
-            const QRect r(QPoint(x, y), big.size());
-            checkerboard(p, r, 8);
-            p.drawImage(r.topLeft(), big);
-            p.setPen(Qt::white);
-            p.drawText(QRect(x, y + big.height() + 4, std::max(big.width(), 200), label - 4),
-                       Qt::AlignLeft | Qt::AlignTop, c.label);
-            x += big.width() + gap;
-            h = std::max(h, big.height());
+        int h = 0;
+        x = gap;
+        for (const Cell* c : row) {
+            const QSize size = cellSize(*c);
+            p.fillRect(QRect(QPoint(x, y), size), c->ground);
+            p.setPen(c->ground.lightness() < 128 ? Qt::white : Qt::black);
+            p.drawText(QRect(x + gap, y + 4, size.width() - gap, label), Qt::AlignLeft | Qt::AlignTop,
+                       QStringLiteral("%1   (1x, 2x, 1x enlarged 4x)").arg(c->label));
+            int cx = x + gap;
+            for (const QImage& image : c->image) {
+                p.drawImage(cx, y + label + gap, image);
+                cx += image.width() + gap;
+            }
+            x += size.width() + gap;
+            h = std::max(h, size.height());
         }
-        y += h + label + gap;
+        y += h + gap;
     }
     return sheet;
+}
+
+// The program icon for desktop menus, panels and file managers, at the sizes
+// of the desktop's icon theme.  Sizes of the drawn pictures, or whole
+// multiples of the double-size one, stay pixel art; the smaller sizes between
+// them are reduced from the nearest larger drawing with smoothing, since a
+// fractional reduction without it would drop whole rows of pixels.
+QImage desktopIcon(const QImage& natural, const QImage& twice, int size)
+{
+    if (size == natural.width())
+        return natural;
+    if (size % twice.width() == 0)
+        return enlarge(twice, size / twice.width());
+    const QImage& from = size < natural.width() ? natural : twice;
+    return from.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// The double-size program icon as SVG: one square per pixel, merged into
+// runs along each row, drawn with crisp edges so it stays pixel art at any
+// whole multiple of 64.
+QByteArray iconSvg(const QImage& image)
+{
+    QByteArray out = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    out += QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" viewBox=\"0 0 %1 %2\" "
+                          "shape-rendering=\"crispEdges\">\n")
+               .arg(image.width())
+               .arg(image.height())
+               .toUtf8();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width();) {
+            const QRgb c = image.pixel(x, y);
+            int run = 1;
+            while (x + run < image.width() && image.pixel(x + run, y) == c)
+                ++run;
+            if (qAlpha(c) != 0)
+                out += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"1\" fill=\"#%4\"/>\n")
+                           .arg(x)
+                           .arg(y)
+                           .arg(run)
+                           .arg(c & 0xffffff, 6, 16, QLatin1Char('0'))
+                           .toUtf8();
+            x += run;
+        }
+    }
+    out += "</svg>\n";
+    return out;
 }
 
 } // namespace
@@ -324,8 +380,18 @@ int main(int argc, char** argv)
         ok &= writePng(p.image[0], assets.filePath(QStringLiteral("pictures/%1.png").arg(p.file)));
         ok &= writePng(p.image[1], assets.filePath(QStringLiteral("pictures/%1@2x.png").arg(p.file)));
     }
-    ok &= writePng(contactSheet(pictures, 0, 4), assets.filePath(QStringLiteral("contact-sheet.png")));
-    ok &= writePng(contactSheet(pictures, 1, 2), assets.filePath(QStringLiteral("contact-sheet@2x.png")));
+    ok &= writePng(contactSheet(pictures), assets.filePath(QStringLiteral("contact-sheet.png")));
+
+    QDir().mkpath(assets.filePath(QStringLiteral("icons")));
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        ok &= writePng(desktopIcon(pictures[0].image[0], pictures[0].image[1], size),
+                       assets.filePath(QStringLiteral("icons/fuwapomu-%1.png").arg(size)));
+    QFile svg(assets.filePath(QStringLiteral("icons/fuwapomu.svg")));
+    const QByteArray svgText = iconSvg(pictures[0].image[1]);
+    if (!svg.open(QIODevice::WriteOnly) || svg.write(svgText) != svgText.size()) {
+        std::fprintf(stderr, "assetgen: cannot write %s\n", qPrintable(svg.fileName()));
+        ok = false;
+    }
 
     QFile wav(assets.filePath(QStringLiteral("TODEMO.WAV")));
     const QByteArray jingle = jingleWav();

@@ -124,17 +124,6 @@ QImage quantize(const QImage& image, const QVector<QRgb>& palette)
     return out;
 }
 
-QImage flattenOnto(const QImage& image, const QColor& under)
-{
-    QImage out(image.size(), QImage::Format_ARGB32_Premultiplied);
-    out.fill(under);
-    {
-        QPainter painter(&out);
-        painter.drawImage(0, 0, image);
-    }
-    return out.convertToFormat(QImage::Format_ARGB32);
-}
-
 QImage enlarge(const QImage& image, int factor)
 {
     return image.scaled(image.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);

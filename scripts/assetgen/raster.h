@@ -36,9 +36,6 @@ int differencesOutside(const QImage& a, const QImage& b, const QRect& r);
 // pixels less than half covered become fully transparent, the others opaque.
 QImage quantize(const QImage& image, const QVector<QRgb>& palette);
 
-// Makes every pixel fully opaque: each pixel is laid over the given colour.
-QImage flattenOnto(const QImage& image, const QColor& under);
-
 // Enlarges by an integer factor without smoothing.
 QImage enlarge(const QImage& image, int factor);
 

@@ -35,11 +35,15 @@ struct Stroke {
 };
 
 // Line1(1) to Line1(19) in twips. The letters stand on y = 1320 and lean like
-// italics: every stroke that rises from that line moves 240 to the right. The
-// word-mark nests its letters: the first o's top runs on into the stem of the
-// n, whose long arch spans b and o, and the second o holds the t. The year
-// label, opaque and in front, covers the feet of the last two letters when it
-// comes up at the end.
+// italics: every stroke that rises from that line moves 240 to the right, and
+// the one stroke that does not, the right side of the b's bowl, leans the
+// same way. The word-mark nests its letters: the first o's top runs on into
+// the stem of the n, whose long arch spans b and o, and the second o holds
+// the t. The b's bowl fills only its lower two thirds, so that the stem rises
+// clear above it and the letter reads as a b, not a box; its right side stops
+// a pixel above the line, where it meets the end of the bottom stroke. The
+// year label, opaque and in front, covers the feet of the last two letters
+// when it comes up at the end.
 constexpr Stroke Strokes[] = {
     {1080, 360, 1560, 360}, // T: bar, stem
     {1080, 1320, 1320, 360},
@@ -50,10 +54,10 @@ constexpr Stroke Strokes[] = {
     {1920, 1320, 2160, 360}, // n: stem, arch, leg
     {2160, 360, 3840, 360},
     {3600, 1320, 3840, 360},
-    {2160, 1320, 2400, 480}, // b: stem, then the bowl
-    {2370, 600, 2640, 600},
-    {2400, 1320, 2640, 600},
-    {2160, 1320, 2400, 1320},
+    {2160, 1320, 2400, 480}, // b: stem, then the bowl: top, right side, bottom
+    {2325, 735, 2640, 735},
+    {2640, 735, 2475, 1305},
+    {2160, 1320, 2460, 1320},
     {2520, 1320, 2760, 480}, // o: left, top, right, bottom
     {2760, 480, 3720, 480},
     {3480, 1320, 3720, 480},

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -371,8 +372,166 @@ TEST_P(AtBothScales, MascotPicturesUseHerColours)
 
 INSTANTIATE_TEST_SUITE_P(assets, AtBothScales, testing::Values(1, 2), scaleName);
 
-// The @2x rendering is the same picture as the natural one: averaged over
-// each 2 x 2 block it comes close to the natural pixel almost everywhere.
+// The icons' one-bit masks: the program icon loses only its cut corner, the
+// demo window's doodle is mostly backdrop.
+TEST_P(AtBothScales, IconsHaveTheirExactCountOfTransparentPixels)
+{
+    const int s = GetParam();
+    const struct {
+        const char* asset;
+        int transparent; // of 1024 at natural size
+    } icons[] = {{"ProgramIcon", 9}, {"SentakuGamen.Icon", 9}, {"MainGamen.Icon", 9}, {"Demoform.Icon", 758}};
+    for (const auto& icon : icons) {
+        const QImage image = picture(QString::fromLatin1(icon.asset), s);
+        int transparent = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                transparent += qAlpha(image.pixel(x, y)) == 0;
+        EXPECT_EQ(transparent, icon.transparent * s * s) << icon.asset;
+    }
+}
+
+// Where a picture's description names a colour for a part of it, that part
+// shows the colour itself, as whole pixels, not a blend that merely comes
+// near it; and a part the description leaves out of a view is not there.
+struct NamedColour {
+    const char* asset;
+    QRgb colour;
+    QRect region; // at natural size
+    int least;    // pixels of exactly that colour in the region at natural size
+    const char* what;
+};
+
+void PrintTo(const NamedColour& n, std::ostream* os)
+{
+    *os << n.asset << " " << n.what;
+}
+
+constexpr int kNone = -1; // "least" of a part that must be missing
+
+const NamedColour kNamedColours[] = {
+    {"ProgramIcon", 0xff8d4e00, {0, 6, 6, 26}, 40, "brown hair at the left"},
+    {"ProgramIcon", 0xff462700, {0, 0, 32, 32}, 30, "darker strands"},
+    {"ProgramIcon", 0xff0026bf, {0, 0, 32, 6}, 60, "band of the cap along the top edge"},
+    {"ProgramIcon", 0xff000000, {6, 12, 20, 11}, 40, "black outlines of the eyes"},
+    {"ProgramIcon", 0xffffffff, {6, 12, 20, 11}, 4, "white highlights of the eyes"},
+    {"ProgramIcon", 0xffff5353, {26, 20, 6, 9}, 5, "red cross at the right edge, level with the mouth"},
+    {"ProgramIcon", 0xffffc1a2, {8, 20, 16, 10}, 60, "skin"},
+    {"Demoform.Icon", 0xff00ff00, {8, 8, 17, 14}, 40, "green of the eyes"},
+    {"Demoform.Icon", 0xff00ffff, {8, 8, 17, 14}, 40, "cyan of the eyes"},
+    {"Demoform.Icon", 0xffff0000, {18, 2, 11, 7}, 15, "red bow at the upper right"},
+    {"Demoform.Icon", 0xffff00ff, {28, 0, 4, 32}, 20, "magenta stick down the right edge"},
+    {"Demoform.Icon", 0xffff0000, {0, 27, 32, 5}, 10, "red feet at the bottom"},
+    {"Demoform.Icon", 0xff0000ff, {0, 0, 32, 32}, 20, "blue rays and legs"},
+    // The little creature: front, lifted wand, quarter right, back, quarter left.
+    {"Demoform.Image2(0)", 0xff3fffde, {15, 8, 15, 24}, 30, "left eye"},
+    {"Demoform.Image2(0)", 0xff3fffde, {30, 8, 16, 24}, 30, "right eye"},
+    {"Demoform.Image2(0)", 0xff3fffa7, {30, 0, 30, 16}, 10, "bow at the upper right"},
+    {"Demoform.Image2(0)", 0xffff0000, {0, 43, 30, 7}, 15, "left foot"},
+    {"Demoform.Image2(0)", 0xffff0000, {30, 43, 30, 7}, 15, "right foot"},
+    {"Demoform.Image2(0)", 0xffe8c9b9, {0, 0, 60, 50}, 40, "peach rays, arm and legs"},
+    {"Demoform.Image2(1)", 0xff3fffde, {15, 8, 31, 24}, 60, "both eyes"},
+    {"Demoform.Image2(1)", 0xff3fffa7, {30, 0, 30, 16}, 10, "bow at the upper right"},
+    {"Demoform.Image2(2)", 0xff3fffde, {30, 8, 16, 24}, 20, "one eye right of the centre"},
+    {"Demoform.Image2(2)", 0xff3fffde, {0, 0, 30, 50}, kNone, "no eye left of the centre"},
+    {"Demoform.Image2(2)", 0xff3fffa7, {0, 0, 60, 50}, kNone, "no bow"},
+    {"Demoform.Image2(2)", 0xffbffff4, {0, 0, 60, 50}, kNone, "no wand"},
+    {"Demoform.Image2(2)", 0xffff0000, {30, 43, 30, 7}, 15, "one foot at the lower right"},
+    {"Demoform.Image2(2)", 0xffff0000, {0, 43, 30, 7}, kNone, "no foot at the lower left"},
+    {"Demoform.Image2(3)", 0xff3fffde, {0, 0, 60, 50}, kNone, "no eyes from behind"},
+    {"Demoform.Image2(3)", 0xff3fffa7, {0, 0, 30, 16}, 10, "bow at the upper left"},
+    {"Demoform.Image2(3)", 0xffbffff4, {0, 0, 15, 50}, 15, "wand at the left edge"},
+    {"Demoform.Image2(3)", 0xffff0000, {0, 43, 30, 7}, 15, "left foot"},
+    {"Demoform.Image2(3)", 0xffff0000, {30, 43, 30, 7}, 15, "right foot"},
+    {"Demoform.Image2(4)", 0xff3fffde, {15, 8, 15, 24}, 20, "one eye left of the centre"},
+    {"Demoform.Image2(4)", 0xff3fffde, {30, 0, 30, 50}, kNone, "no eye right of the centre"},
+    {"Demoform.Image2(4)", 0xff3fffa7, {0, 0, 30, 16}, 10, "bow above the eye"},
+    {"Demoform.Image2(4)", 0xffbffff4, {25, 0, 10, 50}, 15, "wand upright in the middle"},
+    {"Demoform.Image2(4)", 0xffff0000, {0, 43, 30, 7}, 15, "one foot at the lower left"},
+    {"Demoform.Image2(4)", 0xffff0000, {30, 43, 30, 7}, kNone, "no foot at the lower right"},
+    // The girl with the wand: up, down, the wink.
+    {"Demoform.Image2(5)", 0xffc04000, {0, 0, 60, 45}, 150, "auburn hair"},
+    {"Demoform.Image2(5)", 0xff3bff00, {30, 0, 30, 25}, 8, "green bow at the right of her head"},
+    {"Demoform.Image2(5)", 0xffd87900, {0, 55, 60, 30}, 150, "tan skirt"},
+    {"Demoform.Image2(5)", 0xffff4f00, {0, 85, 60, 15}, 20, "orange-red shoes"},
+    {"Demoform.Image2(5)", 0xff81e0d1, {30, 0, 30, 50}, 15, "wand raised at the right"},
+    {"Demoform.Image2(6)", 0xff81e0d1, {0, 60, 30, 40}, 15, "wand held low to the lower left"},
+    {"Demoform.Image2(6)", 0xff81e0d1, {0, 0, 60, 50}, kNone, "nothing of the wand up high"},
+    {"Demoform.Image2(7)", 0xff81e0d1, {30, 0, 30, 50}, 15, "wand out to the upper right"},
+    {"Demoform.Image2(7)", 0xffff4f00, {0, 60, 25, 25}, 8, "right shoe kicked up behind her"},
+    // The teacher: pointer in frames 0 and 1 only.
+    {"MainGamen.Image2(0)", 0xff000000, {0, 38, 25, 52}, 10, "black pointer up and to the left"},
+    {"MainGamen.Image2(2)", 0xff000000, {0, 38, 25, 52}, kNone, "no pointer with the arms down"},
+    {"MainGamen.Image2(0)", 0xfffff4cc, {88, 105, 62, 45}, 400, "cream book at the lower right"},
+    {"MainGamen.Image2(2)", 0xfffff4cc, {88, 105, 62, 45}, 400, "cream book at the lower right"},
+    {"MainGamen.Image2(0)", 0xff4800ff, {0, 0, 150, 40}, 300, "violet top of the mortarboard"},
+    {"MainGamen.Image2(0)", 0xff0026bf, {40, 25, 75, 20}, 100, "royal-blue band of the cap"},
+    {"MainGamen.Image2(0)", 0xff8d4e00, {0, 0, 150, 150}, 400, "brown bob"},
+    {"MainGamen.Image2(0)", 0xff000000, {0, 0, 150, 150}, 300, "black outlines, as in the portrait"},
+    {"MainGamen.Image2(2)", 0xff000000, {0, 0, 150, 150}, 300, "black outlines, as in the portrait"},
+    // The portrait.
+    {"SentakuGamen.Image1", 0xffb36400, {55, 85, 85, 40}, 100, "brown irises"},
+    {"SentakuGamen.Image1", 0xff5d5d5d, {55, 85, 85, 40}, 100, "grey pupils"},
+    {"SentakuGamen.Image1", 0xffff9999, {75, 142, 41, 14}, 40, "laughing mouth"},
+    {"SentakuGamen.Image1", 0xff6a66ff, {70, 248, 52, 44}, 400, "lavender-blue pocket"},
+    {"SentakuGamen.Image1", 0xffffea99, {70, 248, 52, 44}, 200, "cream-yellow letter P"},
+    {"SentakuGamen.Image1", 0xffd99a00, {55, 230, 80, 16}, 30, "ochre buttons on the straps"},
+    {"SentakuGamen.Image1", 0xff0026bf, {0, 190, 241, 110}, 1500, "blue overalls"},
+    {"SentakuGamen.Image1", 0xff4800ff, {0, 0, 241, 60}, 1200, "violet top of the mortarboard"},
+    {"SentakuGamen.Image1", 0xff000000, {0, 0, 241, 300}, 700, "black outlines"},
+};
+
+struct NamedColourAtScale {
+    NamedColour named;
+    int scale;
+};
+
+void PrintTo(const NamedColourAtScale& n, std::ostream* os)
+{
+    PrintTo(n.named, os);
+    *os << " at " << n.scale << "x";
+}
+
+class DescribedColour : public testing::TestWithParam<NamedColourAtScale> {};
+
+TEST_P(DescribedColour, ShowsInItsPartAsWholePixels)
+{
+    const auto& [n, s] = GetParam();
+    const QImage image = picture(QString::fromLatin1(n.asset), s);
+    ASSERT_FALSE(image.isNull());
+    const QRect region = scaled(n.region, s);
+    int exact = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x)
+            exact += image.pixel(x, y) == n.colour;
+    if (n.least == kNone)
+        EXPECT_EQ(exact, 0) << colour(n.colour);
+    else
+        // At twice the size the part has four times the pixels; at least
+        // twice as many must keep the exact colour.
+        EXPECT_GE(exact, n.least * s) << colour(n.colour);
+}
+
+std::vector<NamedColourAtScale> everyNamedColourAtBothScales()
+{
+    std::vector<NamedColourAtScale> all;
+    for (const NamedColour& n : kNamedColours)
+        for (int s : {1, 2})
+            all.push_back({n, s});
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(assets, DescribedColour, testing::ValuesIn(everyNamedColourAtBothScales()),
+                         [](const testing::TestParamInfo<NamedColourAtScale>& info) {
+                             return std::to_string(info.index / 2) + "_" + identifier(info.param.named.asset)
+                                  + (info.param.scale == 2 ? "_2x" : "_1x");
+                         });
+
+
+// The @2x picture is the same picture as the natural one: almost everywhere
+// the 2 x 2 block of a natural pixel comes close to it, averaged over the
+// block (a smooth rendering) or in one of its pixels (a drawing whose
+// outlines stay one pixel wide at twice the size).
 class DoubleSize : public testing::TestWithParam<Asset> {};
 
 void PrintTo(const Asset& a, std::ostream* os)
@@ -387,30 +546,78 @@ TEST_P(DoubleSize, MatchesTheNaturalPicture)
     const QImage two = picture(QString::fromLatin1(a.name), 2);
     ASSERT_FALSE(one.isNull());
     ASSERT_EQ(two.size(), one.size() * 2);
+    // Distance of premultiplied colours and alpha.
+    auto distance = [](const int (&a)[4], QRgb p) {
+        const int alpha = qAlpha(p);
+        return std::abs(a[0] - qRed(p) * alpha / 255) + std::abs(a[1] - qGreen(p) * alpha / 255)
+             + std::abs(a[2] - qBlue(p) * alpha / 255) + std::abs(a[3] - alpha);
+    };
     int far = 0;
     for (int y = 0; y < one.height(); ++y)
         for (int x = 0; x < one.width(); ++x) {
+            const QRgb natural = one.pixel(x, y);
             int sum[4] = {0, 0, 0, 0};
+            int nearest = INT_MAX;
             for (int dy = 0; dy < 2; ++dy)
                 for (int dx = 0; dx < 2; ++dx) {
                     const QRgb p = two.pixel(2 * x + dx, 2 * y + dy);
                     const int alpha = qAlpha(p);
-                    sum[0] += qRed(p) * alpha / 255;
-                    sum[1] += qGreen(p) * alpha / 255;
-                    sum[2] += qBlue(p) * alpha / 255;
-                    sum[3] += alpha;
+                    const int q[4] = {qRed(p) * alpha / 255, qGreen(p) * alpha / 255, qBlue(p) * alpha / 255, alpha};
+                    for (int i = 0; i < 4; ++i)
+                        sum[i] += q[i];
+                    nearest = std::min(nearest, distance(q, natural));
                 }
-            const QRgb p = one.pixel(x, y);
-            const int alpha = qAlpha(p);
-            const int diff = std::abs(sum[0] / 4 - qRed(p) * alpha / 255) + std::abs(sum[1] / 4 - qGreen(p) * alpha / 255)
-                           + std::abs(sum[2] / 4 - qBlue(p) * alpha / 255) + std::abs(sum[3] / 4 - alpha);
-            far += diff > 160;
+            const int average[4] = {sum[0] / 4, sum[1] / 4, sum[2] / 4, sum[3] / 4};
+            far += distance(average, natural) > 160 && nearest > 160;
         }
     EXPECT_LT(far, one.width() * one.height() / 20) << far << " pixels differ strongly";
 }
 
 INSTANTIATE_TEST_SUITE_P(assets, DoubleSize, testing::ValuesIn(kCatalogue),
                          [](const testing::TestParamInfo<Asset>& info) { return identifier(info.param.name); });
+
+// The program icon for the desktop's icon theme, at each size a theme asks
+// for: the drawn icon itself at 32 and 64, the same face everywhere, the
+// top-left corner cut off and every other pixel opaque.
+class DesktopIcon : public testing::TestWithParam<int> {};
+
+TEST_P(DesktopIcon, IsTheProgramIconAtThatSize)
+{
+    const int size = GetParam();
+    const QImage icon = QImage(QStringLiteral(FUWAPOMU_DESKTOP_ICONS "/fuwapomu-%1.png").arg(size))
+                            .convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(icon.isNull());
+    ASSERT_EQ(icon.size(), QSize(size, size));
+    if (size == 32 || size == 64) {
+        EXPECT_TRUE(icon == picture(QStringLiteral("ProgramIcon"), size / 32)) << "the drawn picture itself";
+        return;
+    }
+    // Compared with the drawn icon at 32: averaged over the area of each of
+    // its pixels, the colours agree nearly everywhere.
+    const QImage drawn = picture(QStringLiteral("ProgramIcon"), 1);
+    int far = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const QRect area(x * size / 32, y * size / 32, std::max(1, size / 32), std::max(1, size / 32));
+            long sum[3] = {0, 0, 0}, n = 0;
+            for (int yy = area.top(); yy <= area.bottom(); ++yy)
+                for (int xx = area.left(); xx <= area.right(); ++xx) {
+                    const QRgb p = icon.pixel(xx, yy);
+                    sum[0] += qRed(p), sum[1] += qGreen(p), sum[2] += qBlue(p), ++n;
+                }
+            const QRgb p = drawn.pixel(x, y);
+            if (qAlpha(p) == 0)
+                continue;
+            far += std::abs(sum[0] / n - qRed(p)) + std::abs(sum[1] / n - qGreen(p)) + std::abs(sum[2] / n - qBlue(p)) > 200;
+        }
+    EXPECT_LT(far, 32 * 32 / 6) << far << " places differ strongly from the drawn icon";
+    EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0) << "the cut corner";
+    for (const QPoint& corner : {QPoint(size - 1, 0), QPoint(0, size - 1), QPoint(size - 1, size - 1)})
+        EXPECT_EQ(qAlpha(icon.pixel(corner)), 255) << corner.x() << "," << corner.y();
+}
+
+INSTANTIATE_TEST_SUITE_P(assets, DesktopIcon, testing::Values(16, 22, 24, 32, 48, 64, 128, 256),
+                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "px"; });
 
 // ---------------------------------------------------------------------------
 // The jingle

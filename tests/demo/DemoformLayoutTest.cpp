@@ -12,7 +12,9 @@
 #include <QWidget>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <map>
+#include <utility>
 
 using namespace fuwapomu;
 using namespace fuwapomu::test;
@@ -174,6 +176,25 @@ INSTANTIATE_TEST_SUITE_P(Tonbot, WordMarkLetter, ::testing::ValuesIn(Letters),
                              return std::to_string(info.index + 1) + info.param.letter;
                          });
 
+const LetterCase& letterOf(int index)
+{
+    for (const LetterCase& l : Letters)
+        if (index >= l.first && index <= l.last)
+            return l;
+    ADD_FAILURE() << "Line1(" << index << ") belongs to no letter";
+    return Letters[0];
+}
+
+// Distance in twips from point (px, py) to the stroke, squared.
+long long distanceSquared(const ControlSpec& s, int px, int py)
+{
+    const double dx = s.width - s.left, dy = s.height - s.top;
+    const double length = dx * dx + dy * dy;
+    const double t = length == 0 ? 0 : std::clamp(((px - s.left) * dx + (py - s.top) * dy) / length, 0.0, 1.0);
+    const double ex = s.left + t * dx - px, ey = s.top + t * dy - py;
+    return std::llround(ex * ex + ey * ey);
+}
+
 TEST(WordMark, NineteenStrokesOfWholePixelsLeaningLikeItalics)
 {
     ASSERT_EQ(Demoform::instance().Line1.members().size(), 19u);
@@ -183,15 +204,48 @@ TEST(WordMark, NineteenStrokesOfWholePixelsLeaningLikeItalics)
             EXPECT_EQ(v % TwipsPerPixel, 0) << "Line1(" << i << ")";
         if (s.top == s.height)
             continue; // a horizontal stroke
-        // Any other stroke rises from the line to the right.
+        // Any other stroke climbs to the right with the slant of the letters.
         const bool firstIsLower = s.top > s.height;
         const int x0 = firstIsLower ? s.left : s.width, y0 = firstIsLower ? s.top : s.height;
         const int x1 = firstIsLower ? s.width : s.left, y1 = firstIsLower ? s.height : s.top;
-        EXPECT_EQ(y0, Baseline) << "Line1(" << i << ") rises from the line";
-        EXPECT_EQ(x1 - x0, 240) << "Line1(" << i << ")";
-        EXPECT_GE(y0 - y1, 720) << "Line1(" << i << ")";
-        EXPECT_LE(y0 - y1, 960) << "Line1(" << i << ")";
+        const int rise = y0 - y1, run = x1 - x0;
+        EXPECT_GT(rise, 0) << "Line1(" << i << ")";
+        EXPECT_GE(run * 960, 240 * rise) << "Line1(" << i << ") leans less than the letters";
+        EXPECT_LE(run * 720, 240 * rise) << "Line1(" << i << ") leans more than the letters";
+        if (y0 == Baseline) {
+            // One that rises from the line climbs 720 to 960 over 240.
+            EXPECT_EQ(run, 240) << "Line1(" << i << ")";
+            EXPECT_GE(rise, 720) << "Line1(" << i << ")";
+            EXPECT_LE(rise, 960) << "Line1(" << i << ")";
+            continue;
+        }
+        // One that does not is part of its letter's outline: both its ends
+        // meet, within a pixel, another stroke of the same letter.
+        const LetterCase& letter = letterOf(i);
+        for (const auto& [px, py] : {std::pair{x0, y0}, std::pair{x1, y1}}) {
+            bool joined = false;
+            for (int j = letter.first; j <= letter.last; ++j)
+                joined = joined || (j != i && distanceSquared(lineSpec(j), px, py) <= 2 * TwipsPerPixel * TwipsPerPixel);
+            EXPECT_TRUE(joined) << "Line1(" << i << ") ends at " << px << "," << py << " on no other stroke of its letter";
+        }
     }
+}
+
+// A b whose bowl reaches nearly to the top of its stem reads as a box: the
+// stem rises clear above the bowl.
+TEST(WordMark, TheStemOfTheBRisesClearAboveItsBowl)
+{
+    const LetterCase& b = Letters[3];
+    ASSERT_STREQ(b.letter, "b");
+    int bowlTop = Baseline;
+    for (int i = b.first; i <= b.last; ++i) {
+        const ControlSpec& s = lineSpec(i);
+        if (s.top == s.height && s.top != Baseline)
+            bowlTop = std::min(bowlTop, s.top);
+    }
+    ASSERT_LT(bowlTop, Baseline) << "the b has a bowl";
+    EXPECT_GE(bowlTop - b.box.top, (Baseline - b.box.top) / 4) << "the stem's part above the bowl, in twips";
+    EXPECT_LE(bowlTop - b.box.top, (Baseline - b.box.top) / 2) << "the bowl is at least half the letter's height";
 }
 
 TEST(WordMark, LettersStandLeftToRightRightOfTheStage)
