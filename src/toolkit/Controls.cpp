@@ -104,13 +104,10 @@ public:
         setFrame(false);
         setTextMargins(SunkenBorderWidth + 1, SunkenBorderWidth, SunkenBorderWidth + 1, SunkenBorderWidth);
         setFont(m_font);
-        // Qt's own limit; no answer needs more, and a longer text would cost
-        // a re-layout of all of it at every blink of the cursor.
-        setMaxLength(MaxLength);
+        setMaxLength(TextBox::MaxLength);
         QObject::connect(this, &QLineEdit::textChanged, this, [this](const QString& text) { fitText(text); });
     }
 
-    static constexpr int MaxLength = 32767;
     // The narrowest a text is drawn, as a percentage of the font's width;
     // a longer text scrolls as usual.
     static constexpr int NarrowestStretch = 50;

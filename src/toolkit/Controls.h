@@ -99,6 +99,9 @@ private:
 class TextBox final : public Control {
 public:
     using Control::Control;
+    // The most characters a box takes, as Qt's own boxes do: no answer needs
+    // more, and a longer text would be laid out anew at every blink of the cursor.
+    static constexpr int MaxLength = 32767;
     QString Text() const;
     void setText(const QString& text);
     void SetFocus();

@@ -5,6 +5,7 @@
 #include <QThread>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 #include <xcb/xcb.h>
@@ -71,8 +72,11 @@ QMargins expectedFrameMargins(QWidget* window)
     waited.start();
     for (;;) {
         const std::vector<quint32> e = cardinals(c, w, extents, XCB_ATOM_CARDINAL);
-        if (e.size() == 4) // left, right, top, bottom
-            return QMargins(int(e[0]), int(e[2]), int(e[1]), int(e[3]));
+        if (e.size() == 4) { // left, right, top, bottom, in the screen's own pixels
+            const qreal ratio = window->devicePixelRatioF();
+            auto logical = [ratio](quint32 v) { return int(std::lround(v / ratio)); };
+            return QMargins(logical(e[0]), logical(e[2]), logical(e[1]), logical(e[3]));
+        }
         if (waited.elapsed() > AnswerTimeoutMs)
             return {};
         QThread::msleep(2);

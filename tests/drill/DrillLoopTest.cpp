@@ -291,8 +291,10 @@ TEST_P(OddEntries, AreJudgedAndTheDrillGoesOn)
 
     const std::optional<qint64> idle = runDrill();
 
-    EXPECT_TRUE(quotientShown == entry.quotient) << "the boxes keep what was entered while the mascot reacts";
-    EXPECT_TRUE(remainderShown == entry.remainder);
+    // A paste longer than a box takes is cut to the box's length.
+    EXPECT_TRUE(quotientShown == entry.quotient.left(TextBox::MaxLength))
+        << "the boxes keep what was entered while the mascot reacts";
+    EXPECT_TRUE(remainderShown == entry.remainder.left(TextBox::MaxLength));
     const QStringList expected = entry.right ? QStringList{Asking, Right, Asking} : QStringList{Asking, Wrong, Right, Asking};
     EXPECT_EQ(said(), expected);
     EXPECT_EQ(idle, entry.right ? 3300 : 4400) << "the drill asks 27 ÷ 5 next and waits";

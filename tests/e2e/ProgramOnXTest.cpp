@@ -58,8 +58,14 @@ public:
     }
     bool hintShown(const QImage& shot) const { return darkPixels(shot, m_on.rect(drill::HintArea)) > 200; }
     // A typed number; an empty box shows at most its text cursor.
-    bool quotientHoldsText(const QImage& shot) const { return darkColumns(shot, m_on.rect(drill::Quotient)) >= 8; }
-    bool quotientEmpty(const QImage& shot) const { return darkColumns(shot, m_on.rect(drill::Quotient)) <= 3; }
+    bool quotientHoldsText(const QImage& shot) const { return darkColumns(shot, quotientInside()) >= 8; }
+    bool quotientEmpty(const QImage& shot) const { return darkColumns(shot, quotientInside()) <= 3; }
+    // The box inside its sunken border, whose inner line is dark all round.
+    QRect quotientInside() const
+    {
+        const int border = 3 * m_x.scaleFactor();
+        return m_on.rect(drill::Quotient).adjusted(border, border, -border, -border);
+    }
     // A number too wide for its label must not spill onto a second line,
     // whose top would show below the first as a stray stroke.
     bool numbersOnOneLine(const QImage& shot) const
