@@ -99,9 +99,10 @@ private:
 class TextBox final : public Control {
 public:
     using Control::Control;
-    // The most characters a box takes, as Qt's own boxes do: no answer needs
-    // more, and a longer text would be laid out anew at every blink of the cursor.
-    static constexpr int MaxLength = 32767;
+    // The most characters a box takes. No answer needs more than a few; the
+    // whole text is laid out anew at every blink of the cursor, and with Qt's
+    // own limit of 32767 a full box kept 1.5 % of a core busy.
+    static constexpr int MaxLength = 1024;
     QString Text() const;
     void setText(const QString& text);
     void SetFocus();
