@@ -74,7 +74,8 @@ QMargins expectedFrameMargins(QWidget* window)
         const std::vector<quint32> e = cardinals(c, w, extents, XCB_ATOM_CARDINAL);
         if (e.size() == 4) { // left, right, top, bottom, in the screen's own pixels
             const qreal ratio = window->devicePixelRatioF();
-            auto logical = [ratio](quint32 v) { return int(std::lround(v / ratio)); };
+            // Rounded up, so that a window placed at the screen's edge keeps all its frame on the screen.
+            auto logical = [ratio](quint32 v) { return int(std::ceil(v / ratio)); };
             return QMargins(logical(e[0]), logical(e[2]), logical(e[1]), logical(e[3]));
         }
         if (waited.elapsed() > AnswerTimeoutMs)

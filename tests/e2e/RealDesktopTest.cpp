@@ -104,6 +104,20 @@ TEST(RealDesktop, DemoIgnoresCloseRequestsWindowsAreCentredByTheirFramesThreeDig
     EXPECT_EQ(shot.pixel(box.right(), box.top() + box.height() / 2), qRgb(0xFF, 0xFF, 0xFF));
 }
 
+TEST(RealDesktop, AWindowLargerThanTheScreenKeepsItsTitleBarOnTheScreen)
+{
+    XSession x({.screen = Screen, .scaleFactor = 3}); // the selection is 1614 x 1077 pixels
+    x.startProgram();
+    std::optional<ManagedWindow> selection;
+    x.waitUntil(QStringLiteral("the selection window is on the screen"), [&] {
+        selection = x.window(SelectionTitle);
+        return selection.has_value();
+    }, 30000);
+    EXPECT_GT(selection->client.width(), Screen.width());
+    EXPECT_GE(selection->client.left() - selection->frameLeft, 0);
+    EXPECT_GE(selection->client.top() - selection->frameTop, 0);
+}
+
 // Another program destroys a window outright (no close request): the program
 // cannot go on without it and ends at once with a failure status.
 class WindowDestroyedFromOutside : public ::testing::TestWithParam<const char*> {};
@@ -188,7 +202,7 @@ TEST(Hostile, TenMegabytesPastedIntoAnAnswerBoxLeaveTheProgramIdleAndSmall)
     ASSERT_GE(before, 0);
     const long ticksPerSecond = sysconf(_SC_CLK_TCK);
     // With the whole paste kept, the cursor's blinking re-laid it out and kept a core busy.
-    EXPECT_LT(double(used) / ticksPerSecond / 10.0, 0.05) << used << " ticks in 10 s with the cursor in the box";
+    EXPECT_LT(double(used) / ticksPerSecond / 10.0, 0.01) << used << " ticks in 10 s with the cursor in the box";
     EXPECT_LT(rss, 200 * 1024) << "resident " << rss << " kB";
     EXPECT_TRUE(x.programRunning());
 }
