@@ -45,6 +45,23 @@ QByteArray soundServer()
     return {};
 }
 
+// The sound library reads the user's PulseAudio cookie, and makes one when
+// there is none. Where there is none, the server does not ask for it (as
+// PipeWire's does not, nor PulseAudio's for a client of the same user): the
+// library is pointed at one of zeros, so that nothing is written.
+void keepTheLibraryFromMakingACookie()
+{
+    if (qEnvironmentVariableIsSet("PULSE_COOKIE"))
+        return;
+    const QString config = qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME")
+        ? QDir::homePath() + QStringLiteral("/.config")
+        : qEnvironmentVariable("XDG_CONFIG_HOME");
+    for (const QString& cookie : {config + QStringLiteral("/pulse/cookie"), QDir::homePath() + QStringLiteral("/.pulse-cookie")})
+        if (QFileInfo::exists(cookie))
+            return;
+    qputenv("PULSE_COOKIE", "/dev/zero");
+}
+
 // The desktop's default sound: the sound theme's bell through libcanberra,
 // which is loaded only when the bell is first needed.
 bool playThemeBell()
@@ -54,6 +71,7 @@ bool playThemeBell()
         return false;
     // libcanberra finds the server through the environment.
     qputenv("PULSE_SERVER", server);
+    keepTheLibraryFromMakingACookie();
     using Create = int (*)(void**);
     using Play = int (*)(void*, quint32, ...);
     static void* const library = dlopen("libcanberra.so.0", RTLD_NOW | RTLD_LOCAL);
@@ -140,14 +158,18 @@ private:
             pa_context_set_state_callback(m_context, nullptr, nullptr);
             pa_context_disconnect(m_context);
             pa_context_unref(m_context);
+            m_context = nullptr;
         }
+        const QByteArray server = soundServer();
+        if (server.isEmpty())
+            return;
+        keepTheLibraryFromMakingACookie(); // read when the context is made
         const QByteArray name = QCoreApplication::applicationName().toUtf8();
         m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), name.constData());
         if (!m_context)
             return;
         pa_context_set_state_callback(m_context, &PulseOutput::contextChanged, this);
-        if (const QByteArray server = soundServer(); !server.isEmpty())
-            pa_context_connect(m_context, server.constData(), PA_CONTEXT_NOAUTOSPAWN, nullptr);
+        pa_context_connect(m_context, server.constData(), PA_CONTEXT_NOAUTOSPAWN, nullptr);
     }
 
     static void contextChanged(pa_context* context, void* self)

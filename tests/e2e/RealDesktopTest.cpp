@@ -208,12 +208,12 @@ TEST(Hostile, TenMegabytesPastedIntoAnAnswerBoxLeaveTheProgramIdleAndSmall)
 }
 
 // A start with another user's link planted where a runtime folder would be
-// made, and no XDG_RUNTIME_DIR: the program makes nothing, follows nothing,
-// changes no permission.
+// made, no XDG_RUNTIME_DIR and a new user's empty home: the program makes
+// nothing, follows nothing, changes no permission.
 TEST(Hostile, WithoutARuntimeFolderNothingIsCreatedOrChanged)
 {
-    QTemporaryDir tmp, target;
-    ASSERT_TRUE(tmp.isValid() && target.isValid());
+    QTemporaryDir tmp, target, home;
+    ASSERT_TRUE(tmp.isValid() && target.isValid() && home.isValid());
     ASSERT_EQ(chmod(target.path().toLocal8Bit().constData(), 0755), 0);
     const QString user = QString::fromLocal8Bit(qgetenv("USER").isEmpty() ? "root" : qgetenv("USER"));
     for (const QString& name : {QStringLiteral("runtime-") + user,
@@ -222,8 +222,10 @@ TEST(Hostile, WithoutARuntimeFolderNothingIsCreatedOrChanged)
     const QStringList before = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
 
     XSession x({.programEnvironment = [&](QProcessEnvironment& env) {
-        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "PULSE_CLIENTCONFIG"})
+            env.remove(QString::fromLatin1(name));
         env.insert(QStringLiteral("TMPDIR"), tmp.path());
+        env.insert(QStringLiteral("HOME"), home.path());
     }});
     x.startProgram();
     ProgramScreens screens(x);
@@ -231,6 +233,8 @@ TEST(Hostile, WithoutARuntimeFolderNothingIsCreatedOrChanged)
 
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
     EXPECT_TRUE(QDir(target.path()).isEmpty());
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList());
     struct stat st {};
     ASSERT_EQ(stat(target.path().toLocal8Bit().constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0755u) << "the link's target keeps its permissions";
