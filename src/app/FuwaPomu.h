@@ -14,8 +14,14 @@ constexpr qint16 False = 0;
 
 // 0 = no course chosen yet; 1, 2 or 3 = the chosen course.
 extern qint16 CourseNo;
-// The drill window's last command: 0 none, 1 answer, 2 hint, 3 end.
+// The drill window's last command, one of the ButtonCodes below.
 extern qint16 ButtonCode;
+namespace ButtonCodes {
+constexpr qint16 None = 0;
+constexpr qint16 Answer = 1; // 答える, or Enter in an answer box
+constexpr qint16 Hint = 2;   // ヒント
+constexpr qint16 End = 3;    // 終わり
+} // namespace ButtonCodes
 // Flag: the current problem is finished.
 extern qint16 ProblemDone;
 // Flag: the drill goes on with another problem.

@@ -33,37 +33,37 @@ void RunDrill()
         window.kazu(0).setCaption(QString::number(Dividend));
         window.kazu(1).setCaption(QString::number(Divisor));
         window.syou(0).SetFocus();
-        window.PiPiSerif.setCaption(QStringLiteral("キーボードで答えてね。"));
+        window.PiPiSerif.setCaption(QString::fromUtf8(DrillSays::Asking));
         AnimateMascotTalk();
 
         while (ProblemDone == False) {
             // A command given while the mascot talked or the program paused is wiped here.
-            ButtonCode = 0;
-            WaitUntil([] { return ButtonCode != 0; });
+            ButtonCode = ButtonCodes::None;
+            WaitUntil([] { return ButtonCode != ButtonCodes::None; });
 
             if (CourseNo > 1)
                 RemainderAnswer = EntryAnswer(window.syou(1).Text());
             QuotientAnswer = EntryAnswer(window.syou(0).Text());
             switch (ButtonCode) {
-            case 1:
+            case ButtonCodes::Answer:
                 if (CheckAnswer(Dividend, Divisor, QuotientAnswer, RemainderAnswer)) {
                     ReactCorrect();
                     ProblemDone = True;
                     window.PiPihint.setVisible(false);
-                    WaitTicks(10);
+                    WaitTicks(TicksAfterRightAnswer);
                     window.syou(0).setText(QString());
                     window.syou(1).setText(QString());
                 } else {
                     ReactWrong();
-                    WaitTicks(5);
+                    WaitTicks(TicksAfterWrongAnswer);
                 }
                 break;
-            case 2:
+            case ButtonCodes::Hint:
                 ShowHint(Dividend, Divisor);
                 window.syou(0).SetFocus();
                 break;
-            case 3:
-                window.PiPiSerif.setCaption(QStringLiteral("終わりにします。"));
+            case ButtonCodes::End:
+                window.PiPiSerif.setCaption(QString::fromUtf8(DrillSays::Ending));
                 ProblemDone = True;
                 AnimateMascotTalk();
                 KeepPlaying = False;
@@ -75,20 +75,20 @@ void RunDrill()
 
 void ReactWrong()
 {
-    MainGamen::instance().PiPiSerif.setCaption(QStringLiteral("ちがうよ。もういちど！"));
+    MainGamen::instance().PiPiSerif.setCaption(QString::fromUtf8(DrillSays::Wrong));
     AnimateMascotTalk();
 }
 
 void ReactCorrect()
 {
     MainGamen& window = MainGamen::instance();
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < RingBlinks; ++i) {
         window.Shape2(0).setVisible(!window.Shape2(0).Visible());
         if (CourseNo > 1)
             window.Shape2(1).setVisible(!window.Shape2(1).Visible());
-        Pause(100);
+        Pause(RingBlinkMs);
     }
-    window.PiPiSerif.setCaption(QStringLiteral("そうです！よくできました。"));
+    window.PiPiSerif.setCaption(QString::fromUtf8(DrillSays::Right));
     AnimateMascotTalk();
     window.Shape2(0).setVisible(false);
     window.Shape2(1).setVisible(false);
@@ -97,7 +97,7 @@ void ReactCorrect()
 void ShowHint(qint16 Dividend, qint16 Divisor)
 {
     MainGamen& window = MainGamen::instance();
-    window.PiPiSerif.setCaption(QStringLiteral("ヒントだよ。"));
+    window.PiPiSerif.setCaption(QString::fromUtf8(DrillSays::Hint));
     window.PiPihint.setCaption(HintText(CourseNo, Dividend, Divisor, window.syou(0).Text(), window.syou(1).Text()));
     window.PiPihint.setVisible(true);
     AnimateMascotHint();

@@ -104,17 +104,17 @@ MainGamen::MainGamen()
         box->onKeyPress([this, box](qint16& KeyAscii) { syou_KeyPress(box->Index(), KeyAscii); });
 }
 
-void MainGamen::Command1_Click() { ButtonCode = 1; }
+void MainGamen::Command1_Click() { ButtonCode = ButtonCodes::Answer; }
 
-void MainGamen::Command2_Click() { ButtonCode = 2; }
+void MainGamen::Command2_Click() { ButtonCode = ButtonCodes::Hint; }
 
-void MainGamen::Command3_Click() { ButtonCode = 3; }
+void MainGamen::Command3_Click() { ButtonCode = ButtonCodes::End; }
 
 void MainGamen::syou_KeyPress(qint16, qint16& KeyAscii)
 {
-    if (KeyAscii == 13) {
-        KeyAscii = 0;
-        ButtonCode = 1;
+    if (KeyAscii == KeyAsciiEnter) {
+        KeyAscii = KeyAsciiDiscard;
+        ButtonCode = ButtonCodes::Answer;
     }
 }
 

@@ -137,7 +137,7 @@ protected:
     {
         qint16 keyAscii = 0;
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-            keyAscii = 13;
+            keyAscii = KeyAsciiEnter;
         else if (!e->text().isEmpty())
             keyAscii = qint16(e->text().at(0).unicode());
         else {
@@ -146,7 +146,7 @@ protected:
         }
         const qint16 typed = keyAscii;
         m_box.keyPress(keyAscii);
-        if (keyAscii == 0) {
+        if (keyAscii == KeyAsciiDiscard) {
             e->accept();
             return;
         }

@@ -96,6 +96,10 @@ private:
     QPointer<QWidget> m_widget;
 };
 
+// KeyAscii of the Enter key, and the value that keeps a key out of a text box.
+constexpr qint16 KeyAsciiEnter = 13;
+constexpr qint16 KeyAsciiDiscard = 0;
+
 class TextBox final : public Control {
 public:
     using Control::Control;

@@ -49,11 +49,11 @@ inline const Draws FiftyEightByNine = {0.55, 0.9};
 inline const Draws TwentySevenByFive = {0.2, 0.5};
 inline const Draws ThreeSeventySevenBySix = {0.75, 0.5};
 
-inline const QString Asking = QStringLiteral("キーボードで答えてね。");
-inline const QString Wrong = QStringLiteral("ちがうよ。もういちど！");
-inline const QString Right = QStringLiteral("そうです！よくできました。");
-inline const QString Ending = QStringLiteral("終わりにします。");
-inline const QString HintSaid = QStringLiteral("ヒントだよ。");
+inline const QString Asking = QString::fromUtf8(DrillSays::Asking);
+inline const QString Wrong = QString::fromUtf8(DrillSays::Wrong);
+inline const QString Right = QString::fromUtf8(DrillSays::Right);
+inline const QString Ending = QString::fromUtf8(DrillSays::Ending);
+inline const QString HintSaid = QString::fromUtf8(DrillSays::Hint);
 
 class DrillTest : public ::testing::Test {
 protected:

@@ -91,11 +91,11 @@ const CourseRange courseRanges[] = {
     {10, 499, 2, 10, 109, true},
 };
 
-const QString Asking = QStringLiteral("キーボードで答えてね。");
-const QString Wrong = QStringLiteral("ちがうよ。もういちど！");
-const QString Praise = QStringLiteral("そうです！よくできました。");
-const QString Ending = QStringLiteral("終わりにします。");
-const QString HintSaid = QStringLiteral("ヒントだよ。");
+const QString Asking = QString::fromUtf8(DrillSays::Asking);
+const QString Wrong = QString::fromUtf8(DrillSays::Wrong);
+const QString Praise = QString::fromUtf8(DrillSays::Right);
+const QString Ending = QString::fromUtf8(DrillSays::Ending);
+const QString HintSaid = QString::fromUtf8(DrillSays::Hint);
 
 enum class Command { Answer, EnterInQuotient, EnterInRemainder, Hint, End };
 enum class Reaction { Right, Wrong, Hint, Ending };
