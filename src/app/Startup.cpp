@@ -58,12 +58,21 @@ const char* missingDisplayMessage()
     return "";
 }
 
+const char* platformChoice()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return "";
+    return "xcb;wayland";
+}
+
 int runProgram(int argc, char** argv)
 {
     if (const char* message = missingDisplayMessage(); *message) {
         std::fprintf(stderr, "%s\n", message);
         return 1;
     }
+    if (const char* platform = platformChoice(); *platform)
+        qputenv("QT_QPA_PLATFORM", platform);
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         const QString dir = QDir::tempPath() + QStringLiteral("/fuwapomu-runtime-") + QString::number(getuid());
         QDir().mkpath(dir);

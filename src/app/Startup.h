@@ -11,4 +11,11 @@ int runProgram(int argc, char** argv);
 // what is missing and how to run the program without a desktop.
 const char* missingDisplayMessage();
 
+// The Qt platforms to try, in order, when the user has named none: "" to keep
+// Qt's own choice. On a Wayland desktop the windows go through XWayland
+// first: the program centres its windows and places the frameless demo
+// itself, which a Wayland client cannot do. Without XWayland they fall back
+// to Wayland itself.
+const char* platformChoice();
+
 } // namespace fuwapomu
