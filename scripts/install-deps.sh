@@ -17,7 +17,7 @@ packages=(
   # the desktop's validators, the accessibility bus, a headless Wayland compositor
   desktop-file-utils appstream
   at-spi2-core python3-pyatspi dbus
-  weston qt6-wayland
+  weston xwayland qt6-wayland python3-xlib
   # the Debian package: its build and its checks
   dpkg-dev debhelper lintian
 )
