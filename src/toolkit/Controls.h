@@ -48,7 +48,8 @@ public:
 
     // Back to the table's state; called when the window is loaded.
     virtual void reset();
-    // Windowed controls make and drop their child widget.
+    // Windowed controls make and drop their child widget; labels and named
+    // pictures their stand-in for assistive technology.
     virtual void create(QWidget*) {}
     virtual void destroy() { m_standIn = nullptr; }
     virtual QWidget* widget() const { return nullptr; }
