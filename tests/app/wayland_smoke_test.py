@@ -66,12 +66,14 @@ class Weston:
             if ready:
                 return
             time.sleep(0.1)
+        self.stop()
         print(open(self.log_path).read())
         sys.exit("weston does not start")
 
     def stop(self):
-        self.process.terminate()
-        self.process.wait(10)
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(10)
 
 
 def start_program(binary, runtime, weston):
@@ -114,8 +116,9 @@ def send_close_request(conn, window):
 
 def through_xwayland(binary, runtime):
     weston = Weston(runtime, xwayland=True)
-    program, log_path = start_program(binary, runtime, weston)
+    program = None
     try:
+        program, log_path = start_program(binary, runtime, weston)
         conn = display.Display(weston.x_display)
         window = None
         end = time.monotonic() + 60
@@ -133,7 +136,7 @@ def through_xwayland(binary, runtime):
         extra = unexpected_output(log_path)
         check(not extra, "XWayland: the program prints no error: %s" % extra)
     finally:
-        if program.poll() is None:
+        if program and program.poll() is None:
             program.kill()
             program.wait()
         weston.stop()
@@ -141,15 +144,16 @@ def through_xwayland(binary, runtime):
 
 def without_xwayland(binary, runtime):
     weston = Weston(runtime, xwayland=False)
-    program, log_path = start_program(binary, runtime, weston)
+    program = None
     try:
+        program, log_path = start_program(binary, runtime, weston)
         # Past the demo (about six seconds) and into the course selection.
         time.sleep(12)
         check(program.poll() is None, "Wayland alone: the program runs (status %s)" % program.poll())
         extra = unexpected_output(log_path)
         check(not extra, "Wayland alone: the program prints no error: %s" % extra)
     finally:
-        if program.poll() is None:
+        if program and program.poll() is None:
             program.terminate()
             program.wait(10)
         weston.stop()
