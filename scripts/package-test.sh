@@ -21,8 +21,15 @@ deb=$(ls "$out"/fuwapomu_*_*.deb)
 changes=$(ls "$out"/fuwapomu_*.changes)
 
 step "lintian"
-# Every tag is shown; an error or a warning fails the run.
-lintian --display-info --pedantic --fail-on error,warning "$changes"
+# Every tag is shown; an error or a warning fails the run. Lintian would
+# rather not run as root: where an unprivileged user can read the package, it
+# runs as that user.
+lint=(lintian --display-info --pedantic --fail-on error,warning "$(realpath "$changes")")
+if [ "$(id -u)" -eq 0 ] && runuser -u nobody -- test -r "$(realpath "$deb")" 2>/dev/null; then
+  runuser -u nobody -- env HOME=/tmp "${lint[@]}"
+else
+  "${lint[@]}"
+fi
 echo "lintian: no errors or warnings"
 
 step "what the package asks for"
