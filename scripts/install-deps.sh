@@ -16,6 +16,12 @@ packages=(
   # tests and looking at the windows
   xvfb xauth x11-utils imagemagick xdotool openbox wmctrl xclip
   pulseaudio pulseaudio-utils
+  # the desktop's validators, the accessibility bus, a headless Wayland compositor
+  desktop-file-utils appstream
+  at-spi2-core python3-pyatspi dbus
+  weston xwayland qt6-wayland python3-xlib
+  # the Debian package: its build and its checks
+  dpkg-dev debhelper lintian
 )
 
 missing=()

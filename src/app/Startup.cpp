@@ -23,11 +23,12 @@ namespace fuwapomu {
 
 namespace {
 bool g_started = false;
+QByteArray g_askedPlatform;
 
 // Why Qt could not start, in one line that says what to do.
 QByteArray cannotStartMessage()
 {
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const QByteArray& platform = g_askedPlatform;
     if (!platform.isEmpty())
         return "fuwapomu: the display system \"" + platform
             + "\" named by QT_QPA_PLATFORM cannot be started here; "
@@ -119,8 +120,19 @@ QString missingFontsMessage()
         .arg(missing.join(QStringLiteral(" and ")));
 }
 
+const char* platformChoice()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return "";
+    return "xcb;wayland";
+}
+
 int runProgram(int argc, char** argv)
 {
+    // The display system the user asked for, if any: what a failure to start is about.
+    g_askedPlatform = qgetenv("QT_QPA_PLATFORM");
+    if (const char* platform = platformChoice(); *platform)
+        qputenv("QT_QPA_PLATFORM", platform);
     std::signal(SIGSEGV, crashed);
     std::signal(SIGBUS, crashed);
     std::signal(SIGFPE, crashed);

@@ -16,4 +16,11 @@ void installQtTranslations();
 // for standard error that says which are missing and where they come from.
 QString missingFontsMessage();
 
+// The Qt platforms to try, in order, when the user has named none: "" to keep
+// Qt's own choice. On a Wayland desktop the windows go through XWayland
+// first: the program centres its windows and places the frameless demo
+// itself, which a Wayland client cannot do. Without XWayland they fall back
+// to Wayland itself.
+const char* platformChoice();
+
 } // namespace fuwapomu

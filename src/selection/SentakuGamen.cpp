@@ -44,7 +44,8 @@ const ControlSpec Controls[] = {
      .shape = ShapeKind::RoundedRectangle},
     // Runs 5 pixels past the bottom edge: the lowest rows of the portrait are cut off.
     {.kind = ControlKind::Image, .name = "Image1", .left = 0, .top = 960, .width = 3615, .height = 4500,
-     .text = "SentakuGamen.Image1", .toolTip = "私はぴ～ぴ～。小学4年生の女の子です。"},
+     .text = "SentakuGamen.Image1", .toolTip = "私はぴ～ぴ～。小学4年生の女の子です。",
+     .accessibleName = "ぴ～ぴ"},
     {.kind = ControlKind::Label, .name = "Label1", .left = 2880, .top = 120, .width = 4815, .height = 1215,
      .font = {"ＭＳ Ｐゴシック", 19, true}, .transparent = true, .tabIndex = 0},
 };

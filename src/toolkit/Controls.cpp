@@ -180,6 +180,8 @@ void Control::setVisible(bool visible)
     m_visible = visible;
     if (QWidget* w = widget())
         w->setVisible(visible);
+    if (m_standIn)
+        m_standIn->setVisible(visible);
     repaint();
     changed(QStringLiteral("Visible"), boolText(visible));
 }
@@ -206,10 +208,20 @@ void Control::repaint() const
 
 QFont Control::font() const { return makeFont(m_spec.font); }
 
+void Control::createStandIn(QWidget* surface, AccessibleStandIn::Role role, const QString& text)
+{
+    m_standIn = new AccessibleStandIn(surface, role, pixelRect(), text);
+    if (m_spec.accessibleName)
+        m_standIn->setAccessibleName(QString::fromUtf8(m_spec.accessibleName));
+    m_standIn->setVisible(m_visible);
+}
+
 void Label::setCaption(const QString& caption)
 {
     m_caption = caption;
     repaint();
+    if (m_standIn)
+        m_standIn->setText(caption);
     changed(QStringLiteral("Caption"), caption);
 }
 
@@ -218,6 +230,8 @@ void Label::reset()
     Control::reset();
     m_caption = QString::fromUtf8(m_spec.text);
 }
+
+void Label::create(QWidget* surface) { createStandIn(surface, AccessibleStandIn::Role::Text, m_caption); }
 
 void Label::paint(QPainter& p) const
 {
@@ -319,6 +333,8 @@ void TextBox::create(QWidget* surface)
     edit->setGeometry(pixelRect());
     edit->setAlignment(alignment(m_spec.align) | Qt::AlignVCenter);
     edit->setText(m_text);
+    if (m_spec.accessibleName)
+        edit->setAccessibleName(QString::fromUtf8(m_spec.accessibleName));
     edit->setVisible(m_visible);
     QObject::connect(edit, &QLineEdit::textEdited, edit, [this](const QString& text) { edited(text); });
     m_widget = edit;
@@ -364,6 +380,8 @@ void Image::setPicture(const Picture& picture)
     repaint();
     m_picture = picture;
     repaint();
+    if (m_standIn)
+        m_standIn->setGeometry(pixelRect());
     changed(QStringLiteral("Picture"), picture.asset);
 }
 
@@ -372,6 +390,8 @@ void Image::setTop(double twips)
     repaint();
     m_top = twips;
     repaint();
+    if (m_standIn)
+        m_standIn->setGeometry(pixelRect());
     changed(QStringLiteral("Top"), QString::number(twips));
 }
 
@@ -380,6 +400,14 @@ void Image::reset()
     Control::reset();
     m_top = m_spec.top;
     m_picture = *m_spec.text ? LoadPicture(QString::fromUtf8(m_spec.text), windowPixelRatio()) : Picture{};
+}
+
+void Image::create(QWidget* surface)
+{
+    // Only a picture with a name means something to the child; the frame
+    // stores below the window do not.
+    if (m_spec.accessibleName)
+        createStandIn(surface, AccessibleStandIn::Role::Picture);
 }
 
 QRect Image::pixelRect() const

@@ -5,6 +5,7 @@
 // (labels, pictures, shapes, lines) or as a child widget of its own (buttons,
 // text boxes, picture boxes), which always lies above the painted ones.
 
+#include "toolkit/Accessible.h"
 #include "toolkit/Layout.h"
 
 #include <QPixmap>
@@ -47,9 +48,10 @@ public:
 
     // Back to the table's state; called when the window is loaded.
     virtual void reset();
-    // Windowed controls make and drop their child widget.
+    // Windowed controls make and drop their child widget; labels and named
+    // pictures their stand-in for assistive technology.
     virtual void create(QWidget*) {}
-    virtual void destroy() {}
+    virtual void destroy() { m_standIn = nullptr; }
     virtual QWidget* widget() const { return nullptr; }
     // Controls painted on the window's surface.
     virtual void paint(QPainter&) const {}
@@ -60,9 +62,13 @@ protected:
     void repaint() const;
     QFont font() const;
 
+    // Painted controls: what assistive technology sees of them.
+    void createStandIn(QWidget* surface, AccessibleStandIn::Role role, const QString& text = {});
+
     Form& m_form;
     const ControlSpec& m_spec;
     bool m_visible = true;
+    QPointer<AccessibleStandIn> m_standIn;
 };
 
 class Label final : public Control {
@@ -71,6 +77,7 @@ public:
     QString Caption() const { return m_caption; }
     void setCaption(const QString& caption);
     void reset() override;
+    void create(QWidget* surface) override;
     void paint(QPainter& p) const override;
 
 private:
@@ -151,6 +158,7 @@ public:
     double Top() const { return m_top; }
     void setTop(double twips);
     void reset() override;
+    void create(QWidget* surface) override;
     void paint(QPainter& p) const override;
     QRect pixelRect() const override;
 

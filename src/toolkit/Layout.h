@@ -51,6 +51,9 @@ struct ControlSpec {
     bool sunkenBorder = false; // pictures: 2-pixel three-dimensional border
     int tabIndex = -1;         // focusable controls, in Tab order
     const char* toolTip = nullptr;
+    // What assistive technology calls the control; a label without one is
+    // known by its caption.
+    const char* accessibleName = nullptr;
 };
 
 struct FormSpec {

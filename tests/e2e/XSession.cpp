@@ -166,7 +166,8 @@ void XSession::startProgram()
     m_program->setWorkingDirectory(m_dir.path());
     m_program->setStandardOutputFile(m_dir.filePath(QStringLiteral("program.log")));
     m_program->setStandardErrorFile(m_dir.filePath(QStringLiteral("program.log")), QIODevice::Append);
-    m_program->start(QStringLiteral(FUWAPOMU_BINARY), {});
+    // The build's program, or another one (the installed package's) named by the environment.
+    m_program->start(qEnvironmentVariable("FUWAPOMU_BINARY", QStringLiteral(FUWAPOMU_BINARY)), {});
     if (!m_program->waitForStarted(10000))
         fail(QStringLiteral("the program does not start: %1").arg(m_program->errorString()));
 }
