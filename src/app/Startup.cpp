@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QIcon>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -85,11 +84,8 @@ int runProgram(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("fuwapomu"));
     installFontSubstitutes();
     try {
-        if (hasPicture(QStringLiteral("ProgramIcon"))) {
-            QIcon icon(LoadPicture(QStringLiteral("ProgramIcon"), 1.0).pixmap);
-            icon.addPixmap(LoadPicture(QStringLiteral("ProgramIcon"), 2.0).pixmap);
-            QApplication::setWindowIcon(icon);
-        }
+        if (hasPicture(QStringLiteral("ProgramIcon")))
+            QApplication::setWindowIcon(LoadIcon(QStringLiteral("ProgramIcon")));
         Main();
     } catch (const std::exception& e) {
         FatalError(QString::fromUtf8(e.what()));
