@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # What the game costs, beside what the least Qt Widgets program costs on the
 # same machine in the same run: the floor, a bare window with one label, and
-# the same window playing the jingle through the game's own sound layer.
+# the same window playing the jingle through the game's own sound layer; and,
+# to weigh sound paths, the bare window playing it through libpulse's simple
+# interface on a thread of its own.
 # Everything runs on a private X server (a free display) with a private sound
 # server playing into a null sink. Each screen is waited for by its window
 # and checked before it is measured. Prints one table, nothing else.
@@ -15,8 +17,9 @@ screens=$build/bench/bench_screens
 game=$build/fuwapomu
 bare=$build/bench/bench_floor
 jingle=$build/bench/bench_floor_jingle
-subjects=(game bare jingle)
-declare -A command=([game]=$game [bare]=$bare [jingle]=$jingle)
+pulse=$build/bench/bench_floor_pulse
+subjects=(game bare jingle pulse)
+declare -A command=([game]=$game [bare]=$bare [jingle]=$jingle [pulse]=$pulse)
 
 work=$(mktemp -d)
 started=()
@@ -129,7 +132,7 @@ fi
 stop "$pid"
 
 # The floors: memory once the jingle has played out, then idle use.
-for subject in bare jingle; do
+for subject in bare jingle pulse; do
     pid=$(launch "$subject")
     result[$subject.memory]=$na
     result[$subject.idle]=$na
@@ -152,35 +155,38 @@ ratio() {
     fi
 }
 cell() { if number "$1"; then echo "$1 $2"; else echo "$1"; fi; }
-row() { # what, game, bare, jingle (numbers or words), unit
-    printf '| %s | %s | %s | %s | %s | %s |\n' "$1" "$(cell "$2" "$5")" "$(cell "$3" "$5")" "$(cell "$4" "$5")" \
-        "$(ratio "$2" "$3")" "$(ratio "$2" "$4")"
+row() { # what, game, bare, jingle, pulse (numbers or words), unit
+    printf '| %s | %s | %s | %s | %s | %s | %s |\n' "$1" "$(cell "$2" "$6")" "$(cell "$3" "$6")" "$(cell "$4" "$6")" \
+        "$(cell "$5" "$6")" "$(ratio "$2" "$3")" "$(ratio "$2" "$4")"
 }
 spread() { # "median min max n" -> the median, with min–max and runs
     if [ "$1" = none ]; then echo "$na"; else awk '{ printf "%s ms (%s–%s, %d runs)", $1, $2, $3, $4 }' <<<"$1"; fi
 }
 startrow() {
-    printf '| %s | %s | %s | %s | %s | %s |\n' "$1" "$(spread "${result[game.$2]}")" "$(spread "${result[bare.$2]}")" \
-        "$(spread "${result[jingle.$2]}")" "$(ratio "$(field "${result[game.$2]}" 1)" "$(field "${result[bare.$2]}" 1)")" \
+    printf '| %s | %s | %s | %s | %s | %s | %s |\n' "$1" "$(spread "${result[game.$2]}")" "$(spread "${result[bare.$2]}")" \
+        "$(spread "${result[jingle.$2]}")" "$(spread "${result[pulse.$2]}")" "$(ratio "$(field "${result[game.$2]}" 1)" "$(field "${result[bare.$2]}" 1)")" \
         "$(ratio "$(field "${result[game.$2]}" 1)" "$(field "${result[jingle.$2]}" 1)")"
 }
 pick() { if number "$(field "$1" 1)"; then field "$1" "$2"; else echo "$1"; fi; }
 
-echo "| measure | fuwapomu | bare Qt window | bare window + jingle | ÷ bare | ÷ bare + jingle |"
-echo "|---|---|---|---|---|---|"
+echo "| measure | fuwapomu | bare Qt window | bare + jingle (the game's sound layer) | bare + jingle (libpulse simple, own thread) | fuwapomu ÷ bare | fuwapomu ÷ bare + jingle |"
+echo "|---|---|---|---|---|---|---|"
 startrow "start → first content drawn (median)" start3
 startrow "start → window mapped (median)" start2
 for m in "resident memory:1:MB" "anonymous memory:2:MB" "threads:3:"; do
     IFS=: read -r what n unit <<<"$m"
     row "$what (fuwapomu at the drill, floors after the jingle)" "$(pick "${result[game.memory]}" "$n")" \
-        "$(pick "${result[bare.memory]}" "$n")" "$(pick "${result[jingle.memory]}" "$n")" "$unit"
+        "$(pick "${result[bare.memory]}" "$n")" "$(pick "${result[jingle.memory]}" "$n")" \
+        "$(pick "${result[pulse.memory]}" "$n")" "$unit"
 done
 for s in "selection (focus on a button):selection" "drill, cursor blinking:drill" "drill, focus on a button:button"; do
     IFS=: read -r what key <<<"$s"
     row "idle processor use over ${idle_seconds} s, $what: program" "$(pick "${result[game.$key]}" 1)" \
-        "$(pick "${result[bare.idle]}" 1)" "$(pick "${result[jingle.idle]}" 1)" "% of a core"
+        "$(pick "${result[bare.idle]}" 1)" "$(pick "${result[jingle.idle]}" 1)" "$(pick "${result[pulse.idle]}" 1)" \
+        "% of a core"
     row "idle processor use over ${idle_seconds} s, $what: X server" "$(pick "${result[game.$key]}" 2)" \
-        "$(pick "${result[bare.idle]}" 2)" "$(pick "${result[jingle.idle]}" 2)" "% of a core"
+        "$(pick "${result[bare.idle]}" 2)" "$(pick "${result[jingle.idle]}" 2)" "$(pick "${result[pulse.idle]}" 2)" \
+        "% of a core"
 done
 # "timeline NAME LAG_MEDIAN LAG_MAX SHORTEST NOMINAL PROBLEMS WHAT..."
 for name in demo greeting talk; do
@@ -191,14 +197,14 @@ for name in demo greeting talk; do
         talk) label="drill, first talk" ;;
     esac
     if [ -z "$line" ]; then
-        printf '| %s: lag behind the nominal timeline (median, max) | %s | — | — | — | — |\n' "$label" "$na"
+        printf '| %s: lag behind the nominal timeline (median, max) | %s | — | — | — | — | — |\n' "$label" "$na"
         continue
     fi
     read -r _ _ lag_median lag_max shortest nominal problems what <<<"$line"
     kept="every step seen in order, none early"
     [ "$problems" -eq 0 ] || kept="$problems step(s) missed, out of order or early"
-    printf '| %s: lag behind the nominal timeline (median, max) | %s ms, %s ms (%s) | — | — | — | — |\n' \
+    printf '| %s: lag behind the nominal timeline (median, max) | %s ms, %s ms (%s) | — | — | — | — | — |\n' \
         "$label" "$lag_median" "$lag_max" "$kept"
-    printf '| %s: shortest time a state is on screen | %s ms (%s, nominal %s ms) | — | — | — | — |\n' \
+    printf '| %s: shortest time a state is on screen | %s ms (%s, nominal %s ms) | — | — | — | — | — |\n' \
         "$label" "$shortest" "$what" "$nominal"
 done

@@ -7,6 +7,8 @@ packages=(
   # build
   cmake g++ make pkg-config
   qt6-base-dev qt6-multimedia-dev qt6-svg-dev qt6-qpa-plugins libgl-dev libxcb1-dev
+  # the screen sampler of the end-to-end tests and benchmarks, the sound floor of the benchmarks
+  libx11-dev libpulse-dev
   libgtest-dev
   # run: Japanese fonts, a Times-compatible serif, sound output
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation
