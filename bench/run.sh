@@ -49,23 +49,28 @@ pulseaudio -n --daemonize=no --exit-idle-time=-1 --load=module-native-protocol-u
 started+=("$!")
 for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/pulse/native" ] && break; sleep 0.1; done
 
-# Processor time of every thread of a process so far, in nanoseconds.
-cpu_ns() {
-    local sum=0 t used
-    for t in /proc/"$1"/task/*/schedstat; do
-        read -r used _ <"$t" 2>/dev/null || continue
-        sum=$((sum + used))
+# Processor time of each thread of a process so far: "<thread> <nanoseconds>" lines.
+thread_ns() {
+    local t used
+    for t in /proc/"$1"/task/*; do
+        read -r used _ <"$t/schedstat" 2>/dev/null && echo "${t##*/} $used"
     done
-    echo "$sum"
 }
+
+# Processor time between two thread_ns listings, in nanoseconds: a thread
+# that ended meanwhile took its last figure with it (Qt ends idle pool
+# threads after 30 s), so each thread counts from its first figure, or from
+# nothing if it started meanwhile, to its last.
+used_ns() { awk 'NR == FNR { before[$1] = $2; next } { sum += $2 - ($1 in before ? before[$1] : 0) } END { print sum + 0 }' "$1" "$2"; }
 
 # "<process %> <X server %>" of one core over idle_seconds.
 idle_use() {
-    local p0 x0 t0 p1 x1 t1
-    p0=$(cpu_ns "$1"); x0=$(cpu_ns "$xserver"); t0=$(date +%s%N)
+    local t0 t1
+    thread_ns "$1" >"$work/p0"; thread_ns "$xserver" >"$work/x0"; t0=$(date +%s%N)
     sleep "$idle_seconds"
-    p1=$(cpu_ns "$1"); x1=$(cpu_ns "$xserver"); t1=$(date +%s%N)
-    awk -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v t=$((t1 - t0)) 'BEGIN { printf "%.3f %.3f", 100 * p / t, 100 * x / t }'
+    thread_ns "$1" >"$work/p1"; thread_ns "$xserver" >"$work/x1"; t1=$(date +%s%N)
+    awk -v p="$(used_ns "$work/p0" "$work/p1")" -v x="$(used_ns "$work/x0" "$work/x1")" -v t=$((t1 - t0)) \
+        'BEGIN { printf "%.3f %.3f", 100 * p / t, 100 * x / t }'
 }
 
 memory() { awk '/^VmRSS/ { r = $2 } /^RssAnon/ { a = $2 } /^Threads/ { n = $2 } END { printf "%.1f %.1f %d", r / 1024, a / 1024, n }' "/proc/$1/status"; }

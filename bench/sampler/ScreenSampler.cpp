@@ -199,6 +199,8 @@ Recording record(XScreen& screen, pid_t pid, QSize client, const std::vector<Asp
         }
         if (options.done && options.done(rec, at))
             return rec;
+        // No animation of the program lasts a minute: a recording that does
+        // not end by then waits for something that will not come.
         if (at > options.timeoutMs + 60000) {
             rec.timedOut = true;
             return rec;
