@@ -12,7 +12,6 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
-#include <cstring>
 #include <stdexcept>
 #include <thread>
 
@@ -276,6 +275,20 @@ std::string closest(const QImage& seen, const std::vector<Candidate>& candidates
     return found;
 }
 
+// The pictures of a control array of frame stores, named by index.
+struct Frame {
+    std::string index;
+    QImage picture;
+};
+
+std::vector<Frame> framesOf(const ControlArray<Image>& stores)
+{
+    std::vector<Frame> frames;
+    for (const Image* store : stores.members())
+        frames.push_back({std::to_string(store->Index()), picture(QString::fromUtf8(store->layout().text))});
+    return frames;
+}
+
 QRect rectOf(const ControlSpec& c) { return {pixels(c.left), pixels(c.top), pixels(c.width), pixels(c.height)}; }
 
 const ControlSpec& row(const Form& form, const QString& name) { return form.control(name).layout(); }
@@ -297,36 +310,23 @@ std::vector<Aspect> demoAspects()
 {
     const Demoform& demo = Demoform::instance();
     const QRect stage = controlRect(demo, QStringLiteral("Image1"));
-    // The stage is as tall as the tallest frame; a frame stands on it at a
-    // height of its own, so the reader looks for each frame at every height.
-    struct Frame {
-        std::string index;
-        QImage picture;
-    };
-    std::vector<Frame> frames;
-    for (const Image* store : demo.Image2.members())
-        frames.push_back({std::to_string(store->Index()), picture(QString::fromUtf8(store->layout().text))});
+    const std::vector<Frame> frames = framesOf(demo.Image2);
     // A spot of bare window between the left edge and the stage.
     const QRect spot(stage.left() / 2, 0, 1, 1);
     const QRect column(stage.left(), 0, stage.width(), stage.height());
     const QRect both = spot | column;
 
     Aspect colour{"colour", spot, [](const QImage& px) { return hex(px.pixel(0, 0)).toStdString(); }};
-    Aspect frame{"frame", both, [frames, spot, column, both](const QImage& px) -> std::string {
+    // The stage is as tall as the tallest frame; a frame stands on it at a
+    // height of its own, so each frame is looked for at every height, over
+    // the window's colour of the moment.
+    Aspect frame{"frame", both, [frames, spot, column, both](const QImage& px) {
                      const QRgb back = px.pixel(spot.topLeft() - both.topLeft());
-                     const QImage stagePixels = px.copy(column.translated(-both.topLeft()));
-                     const int allowed = int(stagePixels.width() * stagePixels.height() * MismatchShare);
-                     int best = allowed + 1;
-                     std::string found;
+                     std::vector<Candidate> candidates;
                      for (const Frame& f : frames)
-                         for (int top = 0; top + f.picture.height() <= stagePixels.height(); ++top) {
-                             const int m = mismatch(stagePixels, f.picture, QPoint(0, top), back, best - 1);
-                             if (m < best) {
-                                 best = m;
-                                 found = f.index;
-                             }
-                         }
-                     return found;
+                         for (int top = 0; top + f.picture.height() <= column.height(); ++top)
+                             candidates.push_back({f.index, f.picture, QPoint(0, top), back});
+                     return closest(px.copy(column.translated(-both.topLeft())), candidates);
                  }};
     return {frame, colour};
 }
@@ -352,20 +352,13 @@ std::vector<Aspect> selectionAspects()
 std::vector<Aspect> drillAspects()
 {
     const MainGamen& form = MainGamen::instance();
-    const ControlSpec& frameRow = row(form, QStringLiteral("Image1"));
+    const std::vector<Frame> frames = framesOf(form.Image2);
+    QSize size;
+    for (const Frame& f : frames)
+        size = size.expandedTo(f.picture.size());
     // Inside the mascot frame's sunken border, two pixels wide.
     constexpr int Border = 2;
-    struct Frame {
-        std::string index;
-        QImage picture;
-    };
-    std::vector<Frame> frames;
-    QSize size;
-    for (const Image* store : form.Image2.members()) {
-        frames.push_back({std::to_string(store->Index()), picture(QString::fromUtf8(store->layout().text))});
-        size = size.expandedTo(frames.back().picture.size());
-    }
-    const QRect inside(rectOf(frameRow).topLeft() + QPoint(Border, Border), size);
+    const QRect inside(controlRect(form, QStringLiteral("Image1")).topLeft() + QPoint(Border, Border), size);
     const QRgb back = form.BackColor();
     std::vector<Candidate> candidates{{"empty", QImage(), QPoint(0, 0), back}};
     for (const Frame& f : frames)
