@@ -159,7 +159,8 @@ Recording record(XScreen& screen, pid_t pid, QSize client, const std::vector<Asp
     const auto period = std::chrono::milliseconds(options.periodMs);
 
     std::optional<ShownWindow> window;
-    while (!(window = screen.windowOf(pid, client))) {
+    double asked = 0;
+    while (asked = now(), !(window = screen.windowOf(pid, client))) {
         if (now() > options.timeoutMs) {
             rec.timedOut = true;
             return rec;
@@ -174,6 +175,7 @@ Recording record(XScreen& screen, pid_t pid, QSize client, const std::vector<Asp
     std::vector<std::string> last(aspects.size());
     QImage previous;
     for (;;) {
+        const double askedNow = now();
         const QImage shot = screen.grab(window->id, all);
         const double at = now();
         if (shot.isNull()) {
@@ -187,8 +189,10 @@ Recording record(XScreen& screen, pid_t pid, QSize client, const std::vector<Asp
             for (const Aspect& a : aspects)
                 values.push_back(a.read(shot.copy(a.area.translated(-all.topLeft()))));
             const bool allRead = std::none_of(values.begin(), values.end(), [](const auto& v) { return v.empty(); });
-            if (rec.drawnMs < 0 && allRead)
+            if (rec.drawnMs < 0 && allRead) {
                 rec.drawnMs = at;
+                rec.notDrawnMs = asked;
+            }
             if (rec.drawnMs >= 0)
                 for (size_t i = 0; i < aspects.size(); ++i)
                     if (!values[i].empty() && values[i] != last[i]) {
@@ -196,6 +200,8 @@ Recording record(XScreen& screen, pid_t pid, QSize client, const std::vector<Asp
                         rec.changes.push_back({aspects[i].name, values[i], at});
                     }
         }
+        if (rec.drawnMs < 0)
+            asked = askedNow;
         if (options.done && options.done(rec, at))
             return rec;
         // No animation of the program lasts a minute: a recording that does

@@ -71,6 +71,10 @@ struct Change {
 struct Recording {
     double mappedMs = -1; // the window became viewable
     double drawnMs = -1;  // every aspect first read as one of its states
+    // The last moment the content was surely not there yet: when the sample
+    // before drawnMs was asked for (or the window was last found missing).
+    // The content came between the two; a late sample cannot make it later.
+    double notDrawnMs = -1;
     double goneMs = -1;   // the window went
     std::vector<Change> changes;
     bool timedOut = false;

@@ -73,7 +73,8 @@ const Timeline& drillTalkTimeline()
 
 std::string describe(const Recording& r)
 {
-    std::string text = "mapped at " + fixed(r.mappedMs) + " ms, content at " + fixed(r.drawnMs) + " ms";
+    std::string text = "mapped at " + fixed(r.mappedMs) + " ms, content at " + fixed(r.drawnMs) + " ms (not yet at "
+        + fixed(r.notDrawnMs) + " ms)";
     if (r.goneMs >= 0)
         text += ", gone at " + fixed(r.goneMs) + " ms";
     text += "; from the content on:";
@@ -97,6 +98,9 @@ Held hold(const Timeline& timeline, const Recording& recording)
         return held;
     }
     const double zero = recording.drawnMs;
+    // Early is judged against the earliest moment the content can have come:
+    // a step is early only if it surely came before its time.
+    const double earliestZero = recording.notDrawnMs >= 0 ? recording.notDrawnMs : zero;
     std::vector<Change> seen = recording.changes;
     if (timeline.windowGoes && recording.goneMs >= 0)
         seen.push_back({"window", "gone", recording.goneMs});
@@ -127,7 +131,7 @@ Held hold(const Timeline& timeline, const Recording& recording)
                 break;
             }
             const double at = c.ms - zero;
-            if (at < s.ms - EarlyToleranceMs)
+            if (c.ms - earliestZero < s.ms - EarlyToleranceMs)
                 held.problems.push_back(timeline.name + ": " + aspect + " " + s.value + " (step " + std::to_string(i + 1)
                                         + ") came early: at " + fixed(at) + " ms, due at " + std::to_string(s.ms)
                                         + " ms");

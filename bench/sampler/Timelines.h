@@ -34,9 +34,9 @@ const Timeline& greetingTimeline();
 // The first talk on the drill window: the mascot's mouth, seven steps.
 const Timeline& drillTalkTimeline();
 
-// A step is early when it comes more than this before its time. The first
-// content is seen up to a sampling period late, and each step up to one
-// early: two periods and the X server's own scheduling.
+// A step is early when it surely came more than this before its time, counted
+// from the last sample that did not show the content yet: the program's own
+// paint and the X server's scheduling.
 constexpr double EarlyToleranceMs = 15;
 
 struct Held {

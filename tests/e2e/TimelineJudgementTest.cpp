@@ -106,6 +106,19 @@ TEST(TimelineJudgement, LagsAndShortestStateComeFromTheSeenTimes)
     EXPECT_EQ(held.shortestNominalMs, 100);
 }
 
+TEST(TimelineJudgement, EarlyCountsFromTheLastSampleWithoutTheContent)
+{
+    // The first content seen 30 ms after the sample before it: it may have
+    // come at any time between, so steps 25 ms early against it are not
+    // surely early, and steps 50 ms early are.
+    Recording late = greetingSeen(onTime(-25));
+    late.notDrawnMs = 970;
+    EXPECT_TRUE(hold(greetingTimeline(), late).problems.empty());
+    Recording early = greetingSeen(onTime(-50));
+    early.notDrawnMs = 970;
+    EXPECT_EQ(hold(greetingTimeline(), early).problems.size(), 7u);
+}
+
 TEST(TimelineJudgement, TheDemosLastStateStandsUntilTheWindowGoes)
 {
     Recording r;
