@@ -1,25 +1,215 @@
 #!/usr/bin/env bash
-# Runs the game's benchmarks against the build in ./build and prints a table.
-# Needs Xvfb and xdotool (installed by scripts/install-deps.sh) and a build
-# with the benchmarks (the default).
+# What the game costs, beside what the least Qt Widgets program costs on the
+# same machine in the same run: the floor, a bare window with one label, and
+# the same window playing the jingle through the game's own sound layer; and,
+# to weigh sound paths, the bare window playing it through libpulse's simple
+# interface on a thread of its own.
+# Everything runs on a private X server (a free display) with a private sound
+# server playing into a null sink. Each screen is waited for by its window
+# and checked before it is measured. Prints one table, nothing else.
+# Usage: bench/run.sh [build directory]   (BENCH_RUNS=7, BENCH_IDLE_SECONDS=30)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=${1:-$here/../build}
-program=$build/fuwapomu
+build=$(cd "${1:-$here/../build}" && pwd)
+runs=${BENCH_RUNS:-7}
+idle_seconds=${BENCH_IDLE_SECONDS:-30}
+screens=$build/bench/bench_screens
+game=$build/fuwapomu
+bare=$build/bench/bench_floor
+jingle=$build/bench/bench_floor_jingle
+pulse=$build/bench/bench_floor_pulse
+subjects=(game bare jingle pulse)
+declare -A command=([game]=$game [bare]=$bare [jingle]=$jingle [pulse]=$pulse)
 
-echo "| measure | result |"
-echo "|---|---|"
+work=$(mktemp -d)
+started=()
+cleanup() {
+    local p
+    for p in "${started[@]}"; do kill "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
 
-# Start-up: from the start of the process until the demo window is mapped.
-export XDG_RUNTIME_DIR=$(mktemp -d)
-chmod 700 "$XDG_RUNTIME_DIR"
-Xvfb :58 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$XDG_RUNTIME_DIR"' EXIT
-sleep 1
-startup=$(DISPLAY=:58 "$build/bench/bench_map_time" "$program" 15 | tail -n 1)
-printf '| start until the demo window is mapped | %s |\n' "$startup"
-kill $xvfb; wait $xvfb 2>/dev/null || true
+# As a desktop session would have them, and private to this run.
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
+export LC_ALL=C.UTF-8
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_SCALE_FACTOR SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS PULSE_SERVER
 
-"$build/bench/bench_timing" 2>/dev/null
-bash "$here/idle_wait.sh" "$program" 10
+# The X server picks a free display and tells its number on fd 3.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
+xserver=$!
+started+=("$xserver")
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(tr -d '\n' <"$work/display")
+
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --load=module-native-protocol-unix \
+    --load="module-null-sink sink_name=bench" >/dev/null 2>&1 &
+started+=("$!")
+for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/pulse/native" ] && break; sleep 0.1; done
+
+# Processor time of each thread of a process so far: "<thread> <nanoseconds>" lines.
+thread_ns() {
+    local t used
+    for t in /proc/"$1"/task/*; do
+        read -r used _ <"$t/schedstat" 2>/dev/null && echo "${t##*/} $used"
+    done
+}
+
+# Processor time between two thread_ns listings, in nanoseconds: a thread
+# that ended meanwhile took its last figure with it (Qt ends idle pool
+# threads after 30 s), so each thread counts from its first figure, or from
+# nothing if it started meanwhile, to its last.
+used_ns() { awk 'NR == FNR { before[$1] = $2; next } { sum += $2 - ($1 in before ? before[$1] : 0) } END { print sum + 0 }' "$1" "$2"; }
+
+# "<process %> <X server %>" of one core over idle_seconds.
+idle_use() {
+    local t0 t1
+    thread_ns "$1" >"$work/p0"; thread_ns "$xserver" >"$work/x0"; t0=$(date +%s%N)
+    sleep "$idle_seconds"
+    thread_ns "$1" >"$work/p1"; thread_ns "$xserver" >"$work/x1"; t1=$(date +%s%N)
+    awk -v p="$(used_ns "$work/p0" "$work/p1")" -v x="$(used_ns "$work/x0" "$work/x1")" -v t=$((t1 - t0)) \
+        'BEGIN { printf "%.3f %.3f", 100 * p / t, 100 * x / t }'
+}
+
+memory() { awk '/^VmRSS/ { r = $2 } /^RssAnon/ { a = $2 } /^Threads/ { n = $2 } END { printf "%.1f %.1f %d", r / 1024, a / 1024, n }' "/proc/$1/status"; }
+
+launch() {
+    (cd "$build" && exec "${command[$1]}") >/dev/null 2>&1 &
+    started+=("$!")
+    echo "$!"
+}
+
+stop() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
+
+declare -A result
+na="not reached"
+
+# Start-up, interleaved: game, bare, jingle, game, ...
+for subject in "${subjects[@]}"; do : >"$work/start-$subject"; done
+for _ in $(seq "$runs"); do
+    for subject in "${subjects[@]}"; do
+        (cd "$build" && "$screens" start "${command[$subject]}") >>"$work/start-$subject" 2>/dev/null || true
+        sleep 0.3
+    done
+done
+for subject in "${subjects[@]}"; do
+    # "start <mapped> <content>" per run: median, min and max of each.
+    for column in 2 3; do
+        result[$subject.start$column]=$(awk -v c=$column '$1 == "start" { print $c }' "$work/start-$subject" | sort -n |
+            awk '{ v[NR] = $1 } END { if (NR == 0) { print "none"; exit }
+                  m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+                  printf "%.1f %.1f %.1f %d", m, v[1], v[NR], NR }')
+    done
+done
+
+# The game: the demo and the greeting on the selection, its idle use there;
+# the first course, the first talk on the drill, memory and idle use there,
+# first with the cursor blinking in the answer box, then with the focus on a
+# button.
+pid=$(launch game)
+result[game.selection]=$na
+result[game.drill]=$na
+result[game.button]=$na
+result[game.memory]=$na
+if "$screens" demo "$pid" >"$work/timelines" 2>/dev/null; then
+    result[game.selection]=$(idle_use "$pid")
+    if "$screens" drill "$pid" >>"$work/timelines" 2>/dev/null; then
+        result[game.memory]=$(memory "$pid")
+        blinks=$("$screens" changes "$pid" MainGamen 'syou(0)' 1500 2>/dev/null | awk '{ print $2 }')
+        if [ "${blinks:-0}" -gt 0 ]; then
+            result[game.drill]=$(idle_use "$pid")
+        else
+            result[game.drill]="no blinking cursor"
+        fi
+        # From the quotient box, Tab goes on to the answer button.
+        xdotool key Tab
+        sleep 0.2
+        still=$("$screens" changes "$pid" MainGamen 'syou(0)' 1500 2>/dev/null | awk '{ print $2 }')
+        if [ "${still:-1}" -eq 0 ]; then
+            result[game.button]=$(idle_use "$pid")
+        else
+            result[game.button]="cursor still blinking"
+        fi
+    fi
+fi
+stop "$pid"
+
+# The floors: memory once the jingle has played out, then idle use.
+for subject in bare jingle pulse; do
+    pid=$(launch "$subject")
+    result[$subject.memory]=$na
+    result[$subject.idle]=$na
+    if "$screens" shown "$pid" 2>/dev/null; then
+        sleep 6
+        result[$subject.memory]=$(memory "$pid")
+        result[$subject.idle]=$(idle_use "$pid")
+    fi
+    stop "$pid"
+done
+
+# Table cells.
+field() { awk -v n="$2" '{ print $n }' <<<"$1"; }
+number() { [[ "$1" =~ ^-?[0-9.]+$ ]]; }
+ratio() {
+    if number "$1" && number "$2" && awk -v b="$2" 'BEGIN { exit !(b > 0.005) }'; then
+        awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f x", a / b }'
+    else
+        echo "—"
+    fi
+}
+cell() { if number "$1"; then echo "$1 $2"; else echo "$1"; fi; }
+row() { # what, game, bare, jingle, pulse (numbers or words), unit
+    printf '| %s | %s | %s | %s | %s | %s | %s |\n' "$1" "$(cell "$2" "$6")" "$(cell "$3" "$6")" "$(cell "$4" "$6")" \
+        "$(cell "$5" "$6")" "$(ratio "$2" "$3")" "$(ratio "$2" "$4")"
+}
+spread() { # "median min max n" -> the median, with min–max and runs
+    if [ "$1" = none ]; then echo "$na"; else awk '{ printf "%s ms (%s–%s, %d runs)", $1, $2, $3, $4 }' <<<"$1"; fi
+}
+startrow() {
+    printf '| %s | %s | %s | %s | %s | %s | %s |\n' "$1" "$(spread "${result[game.$2]}")" "$(spread "${result[bare.$2]}")" \
+        "$(spread "${result[jingle.$2]}")" "$(spread "${result[pulse.$2]}")" "$(ratio "$(field "${result[game.$2]}" 1)" "$(field "${result[bare.$2]}" 1)")" \
+        "$(ratio "$(field "${result[game.$2]}" 1)" "$(field "${result[jingle.$2]}" 1)")"
+}
+pick() { if number "$(field "$1" 1)"; then field "$1" "$2"; else echo "$1"; fi; }
+
+echo "| measure | fuwapomu | bare Qt window | bare + jingle (the game's sound layer) | bare + jingle (libpulse simple, own thread) | fuwapomu ÷ bare | fuwapomu ÷ bare + jingle |"
+echo "|---|---|---|---|---|---|---|"
+startrow "start → first content drawn (median)" start3
+startrow "start → window mapped (median)" start2
+for m in "resident memory:1:MB" "anonymous memory:2:MB" "threads:3:"; do
+    IFS=: read -r what n unit <<<"$m"
+    row "$what (fuwapomu at the drill, floors after the jingle)" "$(pick "${result[game.memory]}" "$n")" \
+        "$(pick "${result[bare.memory]}" "$n")" "$(pick "${result[jingle.memory]}" "$n")" \
+        "$(pick "${result[pulse.memory]}" "$n")" "$unit"
+done
+for s in "selection (focus on a button):selection" "drill, cursor blinking:drill" "drill, focus on a button:button"; do
+    IFS=: read -r what key <<<"$s"
+    row "idle processor use over ${idle_seconds} s, $what: program" "$(pick "${result[game.$key]}" 1)" \
+        "$(pick "${result[bare.idle]}" 1)" "$(pick "${result[jingle.idle]}" 1)" "$(pick "${result[pulse.idle]}" 1)" \
+        "% of a core"
+    row "idle processor use over ${idle_seconds} s, $what: X server" "$(pick "${result[game.$key]}" 2)" \
+        "$(pick "${result[bare.idle]}" 2)" "$(pick "${result[jingle.idle]}" 2)" "$(pick "${result[pulse.idle]}" 2)" \
+        "% of a core"
+done
+# "timeline NAME LAG_MEDIAN LAG_MAX SHORTEST NOMINAL PROBLEMS WHAT..."
+for name in demo greeting talk; do
+    line=$(awk -v n="$name" '$1 == "timeline" && $2 == n' "$work/timelines" 2>/dev/null || true)
+    case $name in
+        demo) label="demo" ;;
+        greeting) label="selection greeting" ;;
+        talk) label="drill, first talk" ;;
+    esac
+    if [ -z "$line" ]; then
+        printf '| %s: lag behind the nominal timeline (median, max) | %s | — | — | — | — | — |\n' "$label" "$na"
+        continue
+    fi
+    read -r _ _ lag_median lag_max shortest nominal problems what <<<"$line"
+    kept="every step seen in order, none early"
+    [ "$problems" -eq 0 ] || kept="$problems step(s) missed, out of order or early"
+    printf '| %s: lag behind the nominal timeline (median, max) | %s ms, %s ms (%s) | — | — | — | — | — |\n' \
+        "$label" "$lag_median" "$lag_max" "$kept"
+    printf '| %s: shortest time a state is on screen | %s ms (%s, nominal %s ms) | — | — | — | — | — |\n' \
+        "$label" "$shortest" "$what" "$nominal"
+done

@@ -7,6 +7,8 @@ packages=(
   # build
   cmake g++ make pkg-config
   qt6-base-dev qt6-svg-dev libpulse-dev qt6-qpa-plugins libgl-dev libxcb1-dev
+  # the screen sampler of the end-to-end tests and benchmarks
+  libx11-dev
   libgtest-dev
   # run: Japanese fonts, a Times-compatible serif, sound output, the desktop's
   # bell sound, Qt's own Japanese texts (context menus, message boxes)

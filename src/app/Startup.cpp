@@ -10,7 +10,6 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
-#include <QIcon>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -153,11 +152,8 @@ int runProgram(int argc, char** argv)
     if (const QString message = missingFontsMessage(); !message.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(message));
     try {
-        if (hasPicture(QStringLiteral("ProgramIcon"))) {
-            QIcon icon(LoadPicture(QStringLiteral("ProgramIcon"), 1.0).pixmap);
-            icon.addPixmap(LoadPicture(QStringLiteral("ProgramIcon"), 2.0).pixmap);
-            QApplication::setWindowIcon(icon);
-        }
+        if (hasPicture(QStringLiteral("ProgramIcon")))
+            QApplication::setWindowIcon(LoadIcon(QStringLiteral("ProgramIcon")));
         Main();
     } catch (const std::exception& e) {
         FatalError(QString::fromUtf8(e.what()));

@@ -10,7 +10,6 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHelpEvent>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -119,12 +118,8 @@ public:
         setFixedSize(pixels(design.clientWidth), pixels(design.clientHeight));
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::StrongFocus);
-        if (design.icon && *design.icon) {
-            const QString asset = QString::fromUtf8(design.icon);
-            QIcon icon(LoadPicture(asset, 1.0).pixmap);
-            icon.addPixmap(LoadPicture(asset, 2.0).pixmap);
-            setWindowIcon(icon);
-        }
+        if (design.icon && *design.icon)
+            setWindowIcon(LoadIcon(QString::fromUtf8(design.icon)));
     }
 
     bool destroying = false;

@@ -1,6 +1,8 @@
 #include "toolkit/Resources.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
 #include <stdexcept>
 
 namespace fuwapomu {
@@ -21,11 +23,21 @@ bool hasPicture(const QString& asset) { return QFile::exists(picturePath(asset, 
 Picture LoadPicture(const QString& asset, qreal devicePixelRatio)
 {
     const bool doubleSize = devicePixelRatio > 1.25 && QFile::exists(picturePath(asset, true));
-    QPixmap pixmap(picturePath(asset, doubleSize));
+    // Every picture is a PNG. Read as one, with no guessing of the format, so
+    // that Qt's own PNG reader does it and no image plugin (GIF, ICO, JPEG,
+    // SVG) is ever loaded: asked to guess, Qt loads them all.
+    QImageReader reader(picturePath(asset, doubleSize), "png");
+    reader.setAutoDetectImageFormat(false);
+    QPixmap pixmap = QPixmap::fromImage(reader.read());
     if (pixmap.isNull())
         throw std::runtime_error("the picture \"" + asset.toStdString() + "\" is missing from the program");
     pixmap.setDevicePixelRatio(doubleSize ? 2.0 : 1.0);
     return {pixmap, asset};
+}
+
+QIcon LoadIcon(const QString& asset)
+{
+    return QIcon(LoadPicture(asset, qGuiApp ? qGuiApp->devicePixelRatio() : 1.0).pixmap);
 }
 
 void installFontSubstitutes()

@@ -8,6 +8,7 @@
 #include "toolkit/Layout.h"
 
 #include <QFont>
+#include <QIcon>
 
 namespace fuwapomu {
 
@@ -15,6 +16,9 @@ namespace fuwapomu {
 // 200% desktop). Throws if the program holds no such picture.
 Picture LoadPicture(const QString& asset, qreal devicePixelRatio);
 bool hasPicture(const QString& asset);
+// A window icon: the asset at the screen's own pixel ratio only, so a 100 %
+// desktop never holds the double-size rendering.
+QIcon LoadIcon(const QString& asset);
 
 // Maps "ＭＳ Ｐゴシック", "ＭＳ Ｐ明朝" and "Times New Roman" to the IPA P
 // fonts and Liberation Serif. Called once at start.

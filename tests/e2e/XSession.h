@@ -62,6 +62,9 @@ public:
     // A folder of the session's own: the program's working folder.
     QString folder() const { return m_dir.path(); }
     bool programRunning();
+    // The X display (":N") and the program's process, for tools that read the screen themselves.
+    QString display() const { return m_display; }
+    qint64 programId() const { return m_program ? m_program->processId() : 0; }
     // The program's exit code once it has ended by itself with exit(), or
     // nothing if it is still running after timeoutMs or was killed by a signal.
     std::optional<int> waitForExit(int timeoutMs);

@@ -1,0 +1,65 @@
+// The animations of the real program as they come on a real X server, read
+// from the windows' pixels every few milliseconds: the demo's frames and
+// flash, the greeting's mouth and the mascot's first talk on the drill
+// window. Every step must be seen, in order, and none before its time; how
+// late a step comes depends on the machine and is left to the benchmarks.
+#include "ScreenSampler.h"
+#include "Timelines.h"
+#include "XSession.h"
+
+#include "demo/Demoform.h"
+#include "drill/MainGamen.h"
+#include "selection/SentakuGamen.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace fuwapomu::e2e {
+namespace {
+
+std::string problemsOf(const screens::Timeline& timeline, const screens::Recording& recording)
+{
+    const screens::Held held = screens::hold(timeline, recording);
+    std::string text;
+    for (const std::string& p : held.problems)
+        text += p + "\n";
+    if (!text.empty())
+        text += "recorded: " + screens::describe(recording) + "\n";
+    return text;
+}
+
+screens::Recording watch(screens::XScreen& screen, qint64 pid, const Form& form,
+                         const std::vector<screens::Aspect>& aspects, const screens::Timeline& timeline)
+{
+    screens::RecordOptions options;
+    options.done = [&timeline](const screens::Recording& r, double now) { return screens::longEnough(timeline, r, now); };
+    return screens::record(screen, pid_t(pid), screens::clientSize(form), aspects, screens::Clock::now(), options);
+}
+
+TEST(TimelinesOnX, DemoGreetingAndFirstTalkShowEveryStepInOrderNoneEarly)
+{
+    XSession x({});
+    x.startProgram();
+    screens::XScreen screen(x.display().toStdString());
+
+    const screens::Recording demo = watch(screen, x.programId(), Demoform::instance(), screens::demoAspects(),
+                                          screens::demoTimeline());
+    EXPECT_EQ(problemsOf(screens::demoTimeline(), demo), "");
+
+    SentakuGamen& selection = SentakuGamen::instance();
+    const screens::Recording greeting = watch(screen, x.programId(), selection, screens::selectionAspects(),
+                                              screens::greetingTimeline());
+    EXPECT_EQ(problemsOf(screens::greetingTimeline(), greeting), "");
+
+    const auto window = screen.windowOf(pid_t(x.programId()), screens::clientSize(selection));
+    ASSERT_TRUE(window) << "the course selection has gone";
+    x.click(window->client.topLeft() + screens::controlCentre(selection, QStringLiteral("Command1(0)")));
+    // Away from the mascot, whose tooltip would cover her.
+    x.moveMouse(QPoint(0, 0));
+    const screens::Recording talk = watch(screen, x.programId(), MainGamen::instance(), screens::drillAspects(),
+                                          screens::drillTalkTimeline());
+    EXPECT_EQ(problemsOf(screens::drillTalkTimeline(), talk), "");
+}
+
+} // namespace
+} // namespace fuwapomu::e2e
