@@ -1,12 +1,12 @@
 #include "app/Startup.h"
 
+#include "app/Fonts.h"
 #include "app/FuwaPomu.h"
 #include "toolkit/Resources.h"
 #include "toolkit/Runtime.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -104,21 +104,6 @@ void installQtTranslations()
         QCoreApplication::installTranslator(&qtTexts);
 }
 
-QString missingFontsMessage()
-{
-    const QStringList families = QFontDatabase::families();
-    QStringList missing;
-    for (const char* family : {"IPAPGothic", "IPAPMincho"})
-        if (!families.contains(QString::fromLatin1(family)))
-            missing << QString::fromLatin1(family);
-    if (missing.isEmpty() || !QFontDatabase::families(QFontDatabase::Japanese).isEmpty())
-        return {};
-    return QStringLiteral("fuwapomu: no font for Japanese text is installed, so every word shows as a box; "
-                          "the game needs the fonts %1 (Debian packages fonts-ipafont-gothic and "
-                          "fonts-ipafont-mincho)")
-        .arg(missing.join(QStringLiteral(" and ")));
-}
-
 const char* platformChoice()
 {
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
@@ -147,8 +132,9 @@ int runProgram(int argc, char** argv)
     g_started = true;
     QApplication::setApplicationName(QStringLiteral("fuwapomu"));
     QGuiApplication::setDesktopFileName(QStringLiteral("fuwapomu"));
+    setFatalErrorTexts(QStringLiteral("ふわりんぴ～ぴ"), QStringLiteral("思わぬエラーが起きたので、終了します。"));
     installQtTranslations();
-    installFontSubstitutes();
+    installFonts();
     if (const QString message = missingFontsMessage(); !message.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(message));
     try {

@@ -12,9 +12,6 @@ int runProgram(int argc, char** argv);
 // Loads Qt's own Japanese texts (context menus, message box buttons).
 void installQtTranslations();
 
-// "" when the fonts for the game's Japanese texts are there, else one line
-// for standard error that says which are missing and where they come from.
-QString missingFontsMessage();
 
 // The Qt platforms to try, in order, when the user has named none: "" to keep
 // Qt's own choice. On a Wayland desktop the windows go through XWayland

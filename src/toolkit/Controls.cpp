@@ -244,8 +244,8 @@ void Label::paint(QPainter& p) const
     const QFont f = font();
     p.setFont(f);
     // Lines stand one pixel more than the font's size apart, as the windows
-    // were designed: the IPA fonts' own line spacing is wider and would push
-    // the last line of a speech out of its bubble.
+    // were designed: many fonts' own line spacing is wider and would push
+    // the last line of a long caption out of the shape drawn around it.
     const int lineHeight = f.pixelSize() + 1;
     const qreal baseline = f.pixelSize() * 0.86;
     QTextOption option(alignment(m_spec.align));

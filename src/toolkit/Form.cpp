@@ -144,8 +144,8 @@ protected:
         }
         // The window stays until the Form destroys it. QueryUnload runs once
         // this event is over: Qt drops further close requests while a close
-        // event is still being handled, and the child may press the close box
-        // again during a goodbye.
+        // event is still being handled, and the user may press the close box
+        // again while a QueryUnload handler is still busy.
         e->ignore();
         const qint16 mode = g_sessionEnding ? CloseReason::Shutdown
             : e->spontaneous()              ? CloseReason::CloseBox
@@ -301,9 +301,6 @@ void Form::destroyWindow()
     destroyWhenSafe(w);
 }
 
-double Form::Left() const { return m_left; }
-double Form::Top() const { return m_top; }
-
 void Form::place()
 {
     if (!m_widget)
@@ -396,7 +393,7 @@ void Form::setTabOrder()
     std::sort(order.begin(), order.end(),
               [](Control* a, Control* b) { return a->layout().tabIndex < b->layout().tabIndex; });
     // A window with controls that take the focus is no Tab stop itself; one
-    // without (the demo) keeps the focus to receive the keys.
+    // without keeps the focus to receive the keys itself.
     if (!order.empty())
         m_widget->setFocusPolicy(Qt::NoFocus);
     for (size_t i = 1; i < order.size(); ++i)

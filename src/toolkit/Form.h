@@ -54,8 +54,6 @@ public:
     void Unload();
     bool isLoaded() const { return m_loaded; }
 
-    double Left() const;
-    double Top() const;
     void setLeft(double twips);
     void setTop(double twips);
     // The window's outer size, frame included, in twips.

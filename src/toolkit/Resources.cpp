@@ -14,7 +14,7 @@ QString picturePath(const QString& asset, bool doubleSize)
         + QStringLiteral(".png");
 }
 
-constexpr const char* DefaultFace = "ＭＳ Ｐゴシック";
+QString g_defaultFace;
 constexpr int DefaultPixelSize = 12;
 } // namespace
 
@@ -40,16 +40,11 @@ QIcon LoadIcon(const QString& asset)
     return QIcon(LoadPicture(asset, qGuiApp ? qGuiApp->devicePixelRatio() : 1.0).pixmap);
 }
 
-void installFontSubstitutes()
-{
-    QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
-    QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐ明朝"), QStringLiteral("IPAPMincho"));
-    QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
-}
+void setDefaultFontFace(const QString& face) { g_defaultFace = face; }
 
 QFont makeFont(const FontSpec& design)
 {
-    QFont font(QString::fromUtf8(design.face ? design.face : DefaultFace));
+    QFont font(design.face ? QString::fromUtf8(design.face) : g_defaultFace);
     font.setPixelSize(design.pixelSize > 0 ? design.pixelSize : DefaultPixelSize);
     font.setBold(design.bold);
     font.setItalic(design.italic);

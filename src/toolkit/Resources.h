@@ -1,8 +1,8 @@
 #pragma once
 // The program's pictures and fonts. Pictures are compiled into the program and
 // named after the property that shows them ("MainGamen.Image2(0)"); fonts
-// are asked for by the names the windows were designed with and mapped to
-// the free fonts of an ordinary Linux desktop.
+// are asked for by the names the windows were designed with (the program maps
+// those names to installed fonts).
 
 #include "toolkit/Controls.h"
 #include "toolkit/Layout.h"
@@ -20,9 +20,8 @@ bool hasPicture(const QString& asset);
 // desktop never holds the double-size rendering.
 QIcon LoadIcon(const QString& asset);
 
-// Maps "ＭＳ Ｐゴシック", "ＭＳ Ｐ明朝" and "Times New Roman" to the IPA P
-// fonts and Liberation Serif. Called once at start.
-void installFontSubstitutes();
+// The face a control gets when its table row names none (the program sets it once at start).
+void setDefaultFontFace(const QString& face);
 QFont makeFont(const FontSpec& design);
 
 } // namespace fuwapomu

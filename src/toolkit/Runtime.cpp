@@ -20,6 +20,7 @@ namespace {
 int g_handlerDepth = 0;
 std::vector<QPointer<QWidget>> g_graveyard;
 std::function<void()> g_endHook;
+QString g_fatalTitle, g_fatalPreamble;
 
 void buryTheDead()
 {
@@ -72,15 +73,21 @@ void setEndHook(std::function<void()> hook) { g_endHook = std::move(hook); }
 
 void FatalError(const QString& message)
 {
-    std::fprintf(stderr, "fuwapomu: %s\n", qPrintable(message));
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(message));
     std::fflush(stderr);
     static bool showing = false;
     if (!showing && canShowDialogs()) {
         showing = true;
-        QMessageBox::critical(nullptr, QStringLiteral("ふわりんぴ～ぴ"),
-                              QStringLiteral("思わぬエラーが起きたので、終了します。\n\n") + message);
+        QMessageBox::critical(nullptr, g_fatalTitle,
+                              g_fatalPreamble.isEmpty() ? message : g_fatalPreamble + QStringLiteral("\n\n") + message);
     }
     std::_Exit(1);
+}
+
+void setFatalErrorTexts(const QString& title, const QString& preamble)
+{
+    g_fatalTitle = title;
+    g_fatalPreamble = preamble;
 }
 
 void LostWindow()

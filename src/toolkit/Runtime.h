@@ -33,6 +33,8 @@ void setEndHook(std::function<void()> hook);
 
 // Shows an error nobody caught to the user and ends the program with status 1.
 [[noreturn]] void FatalError(const QString& message);
+// How FatalError's box is titled, and the sentence it puts above the error.
+void setFatalErrorTexts(const QString& title, const QString& preamble);
 
 // Runs one of the program's event handlers. An error escaping it never
 // crosses Qt's frames: it ends the program through FatalError.

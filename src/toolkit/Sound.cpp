@@ -12,10 +12,6 @@
 #include <optional>
 #include <pulse/pulseaudio.h>
 
-#ifndef FUWAPOMU_BIN_TO_DATA
-#define FUWAPOMU_BIN_TO_DATA "../share/fuwapomu"
-#endif
-
 namespace fuwapomu {
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
-// Playing a wave file by its plain name, the way the demo asks for its
-// jingle: asynchronously, each request stopping the sound still playing.
+// Playing a wave file by its plain name: asynchronously, each request
+// stopping the sound still playing.
 // The sound plays on a thread of the sound system's own, so it runs on
 // while the window thread sleeps.
 
@@ -10,6 +10,8 @@
 
 namespace fuwapomu {
 
+// Every sound plays asynchronously, so SND_ASYNC changes nothing; the
+// program names it where it asks for a sound to say how it is played.
 constexpr quint32 SND_ASYNC = 0x1;
 constexpr quint32 SND_NODEFAULT = 0x2;
 

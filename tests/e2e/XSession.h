@@ -42,7 +42,7 @@ public:
         int scaleFactor = 1;
         // Changes to the program's environment (the X server's and the
         // window manager's stay as they are).
-        std::function<void(QProcessEnvironment&)> programEnvironment;
+        std::function<void(QProcessEnvironment&)> programEnvironment = {};
     };
 
     explicit XSession(Options options);

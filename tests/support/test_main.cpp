@@ -1,6 +1,6 @@
 // Every test binary runs with a QApplication on the offscreen platform and
 // the program's font mapping, so window tests and core tests share one entry point.
-#include "toolkit/Resources.h"
+#include "app/Fonts.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -13,6 +13,6 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    fuwapomu::installFontSubstitutes();
+    fuwapomu::installFonts();
     return RUN_ALL_TESTS();
 }

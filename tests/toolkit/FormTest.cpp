@@ -327,6 +327,7 @@ TEST(FormEnd, AnErrorInAHandlerIsReportedAndEndsTheProgramWithAFailureStatus)
 {
     EXPECT_EXIT(
         {
+            QCoreApplication::setApplicationName(QStringLiteral("fuwapomu")); // as the program names itself
             TestForm form;
             form.Command1(0).onClick([] { throw std::runtime_error("the handler broke"); });
             form.Show();
