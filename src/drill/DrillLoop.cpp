@@ -1,6 +1,7 @@
 #include "drill/DrillLoop.h"
 
 #include "app/FuwaPomu.h"
+#include "drill/Courses.h"
 #include "drill/HintText.h"
 #include "drill/MainGamen.h"
 #include "drill/MascotAnimation.h"
@@ -9,12 +10,21 @@
 
 namespace fuwapomu {
 
+namespace {
+// Whether the chosen course asks for a remainder too.
+bool courseHasRemainder()
+{
+    const Course* course = findCourse(CourseNo);
+    return course && course->hasRemainder;
+}
+} // namespace
+
 void ShowDrillScreen()
 {
     MainGamen& window = MainGamen::instance();
     window.Load();
     CentreOnScreen(window);
-    if (CourseNo == 1) {
+    if (!courseHasRemainder()) {
         window.Label3.setVisible(false);
         window.syou(1).setVisible(false);
     }
@@ -28,7 +38,8 @@ void RunDrill()
     while (KeepPlaying != False) {
         ProblemDone = False;
         DrawProblem(CourseNo, Dividend, Divisor);
-        if (CourseNo == 1)
+        const bool hasRemainder = courseHasRemainder();
+        if (!hasRemainder)
             RemainderAnswer = 0;
         window.kazu(0).setCaption(QString::number(Dividend));
         window.kazu(1).setCaption(QString::number(Divisor));
@@ -41,7 +52,7 @@ void RunDrill()
             ButtonCode = ButtonCodes::None;
             WaitUntil([] { return ButtonCode != ButtonCodes::None; });
 
-            if (CourseNo > 1)
+            if (hasRemainder)
                 RemainderAnswer = EntryAnswer(window.syou(1).Text());
             QuotientAnswer = EntryAnswer(window.syou(0).Text());
             switch (ButtonCode) {
@@ -84,7 +95,7 @@ void ReactCorrect()
     MainGamen& window = MainGamen::instance();
     for (int i = 0; i < RingBlinks; ++i) {
         window.Shape2(0).setVisible(!window.Shape2(0).Visible());
-        if (CourseNo > 1)
+        if (courseHasRemainder())
             window.Shape2(1).setVisible(!window.Shape2(1).Visible());
         Pause(RingBlinkMs);
     }

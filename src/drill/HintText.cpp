@@ -2,6 +2,7 @@
 // is not mistaken for 1 the way the rounded answer check would take it.
 #include "drill/HintText.h"
 
+#include "drill/Courses.h"
 #include "drill/Problem.h"
 
 namespace fuwapomu {
@@ -11,18 +12,19 @@ QString HintText(qint16 courseNo, qint16 Dividend, qint16 Divisor, QStringView q
 {
     const QString dividend = QString::number(Dividend);
     const QString divisor = QString::number(Divisor);
-    switch (courseNo) {
-    case 1:
+    const Course* course = findCourse(courseNo);
+    if (!course)
+        return QString();
+    switch (course->hint) {
+    case HintKind::TimesTableRow:
         return QStringLiteral("九九") + divisor + QStringLiteral("のだんを思い出してごらん。\r\n") + divisor
             + QStringLiteral("に何をかけると") + dividend + QStringLiteral("になるかな？");
-    case 2:
+    case HintKind::TimesTableRemainder:
         return QStringLiteral("九九") + divisor + QStringLiteral("のだんの中で、") + dividend
             + QStringLiteral("をこえない、一番大きな数は何かな？\r\nその数を、") + dividend
             + QStringLiteral("から引いた数が、あまりだよ。");
-    case 3:
+    case HintKind::LongDivision:
         break;
-    default:
-        return QString();
     }
 
     if (EntryValue(remainderText) == Dividend % Divisor)

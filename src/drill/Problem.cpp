@@ -2,6 +2,8 @@
 // the hint composer share this one reading so they never disagree about an entry.
 #include "drill/Problem.h"
 
+#include "drill/Courses.h"
+
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -30,21 +32,6 @@ ClockSeededSource& ownSource()
 }
 
 RandomSource* injectedSource = nullptr;
-
-struct CourseLimits
-{
-    int dividendSpan;
-    int dividendOffset;
-    int divisorOffset;
-};
-
-constexpr int divisorSpan = 9;
-
-constexpr CourseLimits courseLimits[] = {
-    {81, 1, 1},
-    {90, 9, 1},
-    {490, 10, 2},
-};
 
 bool isAccepted(int course, int dividend, int divisor)
 {
@@ -108,10 +95,10 @@ void DrawProblem(qint16 courseNo, qint16& Dividend, qint16& Divisor)
 {
     Q_ASSERT(courseNo >= 1 && courseNo <= 3);
     const int course = qBound<int>(1, courseNo, 3);
-    const CourseLimits& limits = courseLimits[course - 1];
+    const Course& limits = *findCourse(qint16(course));
     for (;;) {
         const int dividend = drawWhole(limits.dividendSpan, limits.dividendOffset);
-        const int divisor = drawWhole(divisorSpan, limits.divisorOffset);
+        const int divisor = drawWhole(DivisorSpan, limits.divisorOffset);
         if (isAccepted(course, dividend, divisor)) {
             Dividend = static_cast<qint16>(dividend);
             Divisor = static_cast<qint16>(divisor);

@@ -3,6 +3,7 @@
 #include "selection/SentakuGamen.h"
 
 #include "app/FuwaPomu.h"
+#include "drill/Courses.h"
 #include "toolkit/Runtime.h"
 
 #include <QWidget>
@@ -28,11 +29,11 @@ const ControlSpec Controls[] = {
      .text = "SentakuGamen.Picture1", .foreColor = SystemColor::WindowText, .backColor = SystemColor::Window,
      .visible = false, .tabIndex = 4},
     {.kind = ControlKind::CommandButton, .name = "Command1", .index = 2, .left = 3840, .top = 3960, .width = 3855,
-     .height = 735, .text = "大きな数のわり算", .font = ButtonFont, .tabIndex = 3},
+     .height = 735, .text = Courses[2].caption, .font = ButtonFont, .tabIndex = 3},
     {.kind = ControlKind::CommandButton, .name = "Command1", .index = 1, .left = 3840, .top = 2880, .width = 3855,
-     .height = 735, .text = "九九のはんいで、あまりがあるわり算", .font = ButtonFont, .tabIndex = 2},
+     .height = 735, .text = Courses[1].caption, .font = ButtonFont, .tabIndex = 2},
     {.kind = ControlKind::CommandButton, .name = "Command1", .index = 0, .left = 3840, .top = 1800, .width = 3855,
-     .height = 735, .text = "九九のはんいで、あまりがないわり算", .font = ButtonFont, .tabIndex = 1},
+     .height = 735, .text = Courses[0].caption, .font = ButtonFont, .tabIndex = 1},
     // Exclusive-or in the window's colour turns the bubble's black outline
     // between the feet of the tail into the window's colour, so bubble and
     // tail read as one outline; it must lie in front of Shape1 to do so.
@@ -99,7 +100,7 @@ void SentakuGamen::Command1_Click(qint16 Index)
     BlinkMouth();
     // A choice made during the greeting interrupts its blinking half-way.
     Picture1.setVisible(false);
-    CourseNo = qint16(Index + 1);
+    CourseNo = Courses[Index].number;
     // Leaves the confirmation on the screen for about 1.5 s.
     for (int i = 0; i < 30; ++i)
         Pause(50);
