@@ -44,6 +44,7 @@ public:
     Form& operator=(const Form&) = delete;
 
     QString name() const { return QString::fromUtf8(m_spec.name); }
+    QString caption() const { return QString::fromUtf8(m_spec.caption); }
 
     // Builds the window from its table and runs its Load event, without showing it.
     void Load();

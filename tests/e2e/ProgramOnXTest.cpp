@@ -35,12 +35,12 @@ public:
     }
 
     const OnScreen& on() const { return m_on; }
-    QImage settle() { return m_screens.settle(m_on, {drill::Mascot, drill::Speech, drill::HintArea}); }
-    QImage speech(const QImage& shot) const { return shot.copy(m_on.rect(drill::Speech)); }
+    QImage settle() { return m_screens.settle(m_on, {drill::Mascot(), drill::Speech(), drill::HintArea()}); }
+    QImage speech(const QImage& shot) const { return shot.copy(m_on.rect(drill::Speech())); }
     // The mascot inside her frame, below where the rings overlap it.
     QImage mascot(const QImage& shot) const
     {
-        const QRect frame = m_on.rect(drill::Mascot);
+        const QRect frame = m_on.rect(drill::Mascot());
         return shot.copy(frame.adjusted(0, frame.height() / 10, 0, 0));
     }
     bool ringShown(const QImage& shot) const
@@ -56,7 +56,7 @@ public:
             }
         return red >= 10;
     }
-    bool hintShown(const QImage& shot) const { return darkPixels(shot, m_on.rect(drill::HintArea)) > 200; }
+    bool hintShown(const QImage& shot) const { return darkPixels(shot, m_on.rect(drill::HintArea())) > 200; }
     // A typed number; an empty box shows at most its text cursor.
     bool quotientHoldsText(const QImage& shot) const { return darkColumns(shot, quotientInside()) >= 8; }
     bool quotientEmpty(const QImage& shot) const { return darkColumns(shot, quotientInside()) <= 3; }
@@ -64,13 +64,13 @@ public:
     QRect quotientInside() const
     {
         const int border = 3 * m_x.scaleFactor();
-        return m_on.rect(drill::Quotient).adjusted(border, border, -border, -border);
+        return m_on.rect(drill::Quotient()).adjusted(border, border, -border, -border);
     }
     // A number too wide for its label must not spill onto a second line,
     // whose top would show below the first as a stray stroke.
     bool numbersOnOneLine(const QImage& shot) const
     {
-        for (const TwipRect& number : {drill::Dividend, drill::Divisor}) {
+        for (const TwipRect& number : {drill::Dividend(), drill::Divisor()}) {
             const TwipRect belowFirstLine{number.left, number.top + 600, number.width, number.height - 600};
             if (differingPixels(shot, m_on.rect(belowFirstLine), drill::Back, 40) != 0)
                 return false;
@@ -79,7 +79,7 @@ public:
     }
     bool remainderColumnShown(const QImage& shot) const
     {
-        return shot.pixel(m_on.centre(drill::Remainder)) == qRgb(255, 255, 255);
+        return shot.pixel(m_on.centre(drill::Remainder())) == qRgb(255, 255, 255);
     }
 
     void click(const TwipRect& control) { m_x.click(m_on.centre(control)); }
@@ -115,13 +115,13 @@ private:
     {
         const QImage before = m_x.screenshot();
         if (by == AnswerBy::AnswerButton)
-            click(drill::Quotient);
+            click(drill::Quotient());
         m_x.key(QStringLiteral("ctrl+a"));
         m_x.type(quotient);
         if (by == AnswerBy::EnterKey)
             m_x.key(QStringLiteral("Return"));
         else
-            click(drill::Answer);
+            click(drill::Answer());
         QElapsedTimer clock;
         clock.start();
         while (!clock.hasExpired(2500)) {
@@ -180,14 +180,14 @@ TEST(ProgramOnX, CourseByKeyboardAnswersByEnterAndButtonHintAndDrillCloseBox)
     x.keep(shot, QStringLiteral("course-1-asks"));
     EXPECT_EQ(failedProbes(shot, drill.on(), drill::Probes), QString());
     EXPECT_FALSE(drill.remainderColumnShown(shot)) << "course 1 has no remainder box";
-    EXPECT_EQ(pictureMismatch(shot, drill.on().rect(drill::Mascot).topLeft() + QPoint(2, 2),
+    EXPECT_EQ(pictureMismatch(shot, drill.on().rect(drill::Mascot()).topLeft() + QPoint(2, 2),
                               assetPicture(QStringLiteral("MainGamen.Image2-2.png")), drill::Back, QRect(0, 0, 150, 150)),
               0)
         << "the mascot at rest with her mouth closed";
     EXPECT_FALSE(drill.hintShown(shot));
     const QImage askingSpeech = drill.speech(shot);
 
-    drill.click(drill::Hint);
+    drill.click(drill::Hint());
     x.waitUntil(QStringLiteral("the hint is shown under the bubble"), [&] {
         shot = x.screenshot();
         return drill.hintShown(shot);
@@ -240,16 +240,16 @@ TEST(ProgramOnX, EachCourseByMouseBackThroughEndAndSelectionCloseBoxSaysGoodbye)
 
     ManagedWindow selection = screens.awaitSelection();
     const OnScreen first(selection, 1);
-    const QImage greeting = x.screenshot().copy(first.rect(selection::Speech));
+    const QImage greeting = x.screenshot().copy(first.rect(selection::Speech()));
     const auto buttonsEnabled = [](const QImage& shot, const OnScreen& on) {
-        for (const TwipRect& button : selection::Course)
-            if (darkPixels(shot, on.rect(button)) < 50)
+        for (int i = 0; i < 3; ++i)
+            if (darkPixels(shot, on.rect(selection::Course(i))) < 50)
                 return false;
         return true;
     };
     const auto buttonsDisabled = [](const QImage& shot, const OnScreen& on) {
-        for (const TwipRect& button : selection::Course)
-            if (darkPixels(shot, on.rect(button)) != 0)
+        for (int i = 0; i < 3; ++i)
+            if (darkPixels(shot, on.rect(selection::Course(i))) != 0)
                 return false;
         return true;
     };
@@ -259,13 +259,13 @@ TEST(ProgramOnX, EachCourseByMouseBackThroughEndAndSelectionCloseBoxSaysGoodbye)
         const OnScreen on(selection, 1);
         QImage shot = x.screenshot();
         EXPECT_TRUE(buttonsEnabled(shot, on)) << "course buttons enabled at the greeting";
-        x.click(on.centre(selection::Course[button]));
+        x.click(on.centre(selection::Course(button)));
         x.waitUntil(QStringLiteral("the choice is confirmed"), [&] {
             shot = x.screenshot();
-            return buttonsDisabled(shot, on) && shot.copy(on.rect(selection::Speech)) != greeting;
+            return buttonsDisabled(shot, on) && shot.copy(on.rect(selection::Speech())) != greeting;
         });
         x.keep(shot, QStringLiteral("confirm-course-%1").arg(button + 1));
-        confirmations.push_back(screens.settle(on, {selection::Speech, selection::Portrait}).copy(on.rect(selection::Speech)));
+        confirmations.push_back(screens.settle(on, {selection::Speech(), selection::Portrait()}).copy(on.rect(selection::Speech())));
 
         DrillOnScreen drill(screens, screens.awaitDrill());
         shot = drill.settle();
@@ -275,18 +275,18 @@ TEST(ProgramOnX, EachCourseByMouseBackThroughEndAndSelectionCloseBoxSaysGoodbye)
             << "course " << button + 1 << ": a number spills onto a second line of its label";
         const QImage asking = drill.speech(shot);
 
-        drill.click(drill::End);
+        drill.click(drill::End());
         x.waitUntil(QStringLiteral("the mascot says she ends"), [&] {
             shot = x.screenshot();
             return drill.speech(shot) != asking;
         });
         x.keep(shot, QStringLiteral("end-course-%1").arg(button + 1));
-        x.waitUntil(QStringLiteral("the drill window has gone"), [&] { return !x.window(DrillTitle); });
+        x.waitUntil(QStringLiteral("the drill window has gone"), [&] { return !x.window(DrillTitle()); });
 
         selection = screens.awaitSelection();
         shot = x.screenshot();
         x.keep(shot, QStringLiteral("selection-again"));
-        EXPECT_EQ(shot.copy(OnScreen(selection, 1).rect(selection::Speech)), greeting) << "greeted again";
+        EXPECT_EQ(shot.copy(OnScreen(selection, 1).rect(selection::Speech())), greeting) << "greeted again";
     }
     EXPECT_NE(confirmations[0], confirmations[1]) << "each course has its own confirmation";
     EXPECT_NE(confirmations[1], confirmations[2]);
@@ -301,11 +301,11 @@ TEST(ProgramOnX, EachCourseByMouseBackThroughEndAndSelectionCloseBoxSaysGoodbye)
     QImage shot;
     x.waitUntil(QStringLiteral("the goodbye is shown"), [&] {
         shot = x.screenshot();
-        return buttonsDisabled(shot, on) && shot.copy(on.rect(selection::Speech)) != greeting;
+        return buttonsDisabled(shot, on) && shot.copy(on.rect(selection::Speech())) != greeting;
     }, 3000);
     x.keep(shot, QStringLiteral("goodbye"));
     for (const QImage& confirmation : confirmations)
-        EXPECT_NE(shot.copy(on.rect(selection::Speech)), confirmation);
+        EXPECT_NE(shot.copy(on.rect(selection::Speech())), confirmation);
     const std::optional<int> status = x.waitForExit(5000);
     ASSERT_TRUE(status.has_value()) << x.programOutput().toStdString();
     EXPECT_EQ(*status, 0);

@@ -1,5 +1,10 @@
 #include "ProgramScreens.h"
 
+#include "demo/Demoform.h"
+#include "drill/MainGamen.h"
+#include "selection/SentakuGamen.h"
+#include "toolkit/Runtime.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <algorithm>
@@ -11,12 +16,16 @@
 
 namespace fuwapomu::e2e {
 
-const QString DemoTitle = QStringLiteral("Tonbot Opening Demo");
-const QString SelectionTitle = QStringLiteral("ふわりん ぴ～ぴ / ぽむぽむ");
-const QString DrillTitle = QStringLiteral("ふわりんぴ～ぴ / ぽむぽむ");
+QString DemoTitle() { return Demoform::instance().caption(); }
+QString SelectionTitle() { return SentakuGamen::instance().caption(); }
+QString DrillTitle() { return MainGamen::instance().caption(); }
 
 namespace {
-constexpr int TwipsPerPixel = 15;
+TwipRect layoutOf(const Form& window, const char* control)
+{
+    const ControlSpec& c = window.control(QString::fromUtf8(control)).layout();
+    return {c.left, c.top, c.width, c.height};
+}
 // Longer than any step of the program's animations (100 ms) takes to show.
 constexpr qint64 StillForMs = 450;
 
@@ -47,24 +56,32 @@ const Probe DrillProbes[] = {
 } // namespace
 
 namespace selection {
-const TwipRect Course[3] = {{3840, 1800, 3855, 735}, {3840, 2880, 3855, 735}, {3840, 3960, 3855, 735}};
-const TwipRect Speech = {2880, 120, 4815, 1215};
-const TwipRect Portrait = {0, 960, 3615, 4500};
+TwipRect Course(int index)
+{
+    return layoutOf(SentakuGamen::instance(), ("Command1(" + std::to_string(index) + ")").c_str());
+}
+TwipRect Speech() { return layoutOf(SentakuGamen::instance(), "Label1"); }
+TwipRect Portrait() { return layoutOf(SentakuGamen::instance(), "Image1"); }
 const std::span<const Probe> Probes = SelectionProbes;
 } // namespace selection
 
 namespace drill {
-const TwipRect Answer = {4920, 120, 1095, 375};
-const TwipRect Hint = {3720, 120, 975, 375};
-const TwipRect End = {6360, 120, 735, 375};
-const TwipRect Quotient = {3840, 720, 975, 735};
-const TwipRect Remainder = {6000, 720, 975, 735};
-// PiPiSerif below its top rows, which the ring around the quotient box crosses.
-const TwipRect Speech = {240, 1860, 4215, 435};
-const TwipRect HintArea = {120, 2520, 4335, 1455};
-const TwipRect Dividend = {240, 840, 975, 735};
-const TwipRect Divisor = {2040, 840, 975, 735};
-const TwipRect Mascot = {4680, 1680, 2310, 2310};
+TwipRect Answer() { return layoutOf(MainGamen::instance(), "Command1"); }
+TwipRect Hint() { return layoutOf(MainGamen::instance(), "Command2"); }
+TwipRect End() { return layoutOf(MainGamen::instance(), "Command3"); }
+TwipRect Quotient() { return layoutOf(MainGamen::instance(), "syou(0)"); }
+TwipRect Remainder() { return layoutOf(MainGamen::instance(), "syou(1)"); }
+TwipRect Speech()
+{
+    // PiPiSerif below its top rows (4 pixels), which the ring around the quotient box crosses.
+    TwipRect r = layoutOf(MainGamen::instance(), "PiPiSerif");
+    constexpr int RingRows = 4 * TwipsPerPixel;
+    return {r.left, r.top + RingRows, r.width, r.height - RingRows};
+}
+TwipRect HintArea() { return layoutOf(MainGamen::instance(), "PiPihint"); }
+TwipRect Dividend() { return layoutOf(MainGamen::instance(), "kazu(0)"); }
+TwipRect Divisor() { return layoutOf(MainGamen::instance(), "kazu(1)"); }
+TwipRect Mascot() { return layoutOf(MainGamen::instance(), "Image1"); }
 const std::span<const Probe> Probes = DrillProbes;
 } // namespace drill
 
@@ -177,7 +194,7 @@ void ProgramScreens::passDemo()
     const int s = m_x.scaleFactor();
     std::optional<ManagedWindow> demo;
     m_x.waitUntil(QStringLiteral("the demo window is on the screen"), [&] {
-        demo = m_x.window(DemoTitle);
+        demo = m_x.window(DemoTitle());
         return demo.has_value();
     });
     QElapsedTimer onScreen;
@@ -205,7 +222,7 @@ void ProgramScreens::passDemo()
     EXPECT_EQ(differingPixels(shot, QRect(client.left(), client.top(), client.width(), 2 * s), qRgb(0, 0, 0), 0), 0)
         << "the demo's own black reaches its top edge";
 
-    m_x.waitUntil(QStringLiteral("the demo window has gone"), [&] { return !m_x.window(DemoTitle); });
+    m_x.waitUntil(QStringLiteral("the demo window has gone"), [&] { return !m_x.window(DemoTitle()); });
     // The demo's pauses add up to 5870 ms; the program can only take longer.
     EXPECT_GE(onScreen.elapsed(), 5000) << "the demo stays about six seconds";
 }
@@ -215,16 +232,16 @@ ManagedWindow ProgramScreens::awaitSelection()
     const int s = m_x.scaleFactor();
     std::optional<ManagedWindow> w;
     m_x.waitUntil(QStringLiteral("the selection window is on the screen"), [&] {
-        w = m_x.window(SelectionTitle);
+        w = m_x.window(SelectionTitle());
         return w.has_value();
     });
     EXPECT_EQ(w->client.size(), QSize(538 * s, 359 * s));
     EXPECT_GT(w->frameTop, 0) << "the selection window has a title bar";
     const OnScreen on(*w, s);
     m_x.waitUntil(QStringLiteral("the greeting is in the bubble"), [&] {
-        return darkPixels(m_x.screenshot(), on.rect(selection::Speech)) > 1000 * s * s;
+        return darkPixels(m_x.screenshot(), on.rect(selection::Speech())) > 1000 * s * s;
     });
-    settle(on, {selection::Speech, selection::Portrait});
+    settle(on, {selection::Speech(), selection::Portrait()});
     return *w;
 }
 
@@ -233,16 +250,16 @@ ManagedWindow ProgramScreens::awaitDrill()
     const int s = m_x.scaleFactor();
     std::optional<ManagedWindow> w;
     m_x.waitUntil(QStringLiteral("the drill window is on the screen"), [&] {
-        w = m_x.window(DrillTitle);
+        w = m_x.window(DrillTitle());
         return w.has_value();
     });
     EXPECT_EQ(w->client.size(), QSize(479 * s, 274 * s));
     EXPECT_GT(w->frameTop, 0) << "the drill window has a title bar";
     const OnScreen on(*w, s);
     m_x.waitUntil(QStringLiteral("the mascot asks for the answer"), [&] {
-        return darkPixels(m_x.screenshot(), on.rect(drill::Speech)) > 300 * s * s;
+        return darkPixels(m_x.screenshot(), on.rect(drill::Speech())) > 300 * s * s;
     });
-    settle(on, {drill::Mascot, drill::Speech, drill::HintArea});
+    settle(on, {drill::Mascot(), drill::Speech(), drill::HintArea()});
     return *w;
 }
 

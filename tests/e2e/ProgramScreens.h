@@ -17,9 +17,11 @@ struct TwipRect {
     int left, top, width, height;
 };
 
-extern const QString DemoTitle;
-extern const QString SelectionTitle;
-extern const QString DrillTitle;
+// The windows' captions and their controls' places, read from the windows'
+// own layout tables (making a window's object makes no window on the screen).
+QString DemoTitle();
+QString SelectionTitle();
+QString DrillTitle();
 
 // A window's client area on the screen, converting layout twips to screen pixels.
 class OnScreen {
@@ -44,24 +46,24 @@ struct Probe {
 };
 
 namespace selection {
-extern const TwipRect Course[3]; // Command1(0..2)
-extern const TwipRect Speech;    // Label1 inside the bubble
-extern const TwipRect Portrait;  // Image1
+TwipRect Course(int index); // Command1(index)
+TwipRect Speech();          // Label1 inside the bubble
+TwipRect Portrait();        // Image1
 constexpr QRgb Back = 0xFFE0C0;
 extern const std::span<const Probe> Probes;
 } // namespace selection
 
 namespace drill {
-extern const TwipRect Answer;    // Command1 "答える"
-extern const TwipRect Hint;      // Command2 "ヒント"
-extern const TwipRect End;       // Command3 "終わり"
-extern const TwipRect Quotient;  // syou(0)
-extern const TwipRect Remainder; // syou(1)
-extern const TwipRect Speech;    // PiPiSerif, clear of the ring
-extern const TwipRect Dividend;  // kazu(0)
-extern const TwipRect Divisor;   // kazu(1)
-extern const TwipRect HintArea;  // PiPihint
-extern const TwipRect Mascot;    // Image1, border included
+TwipRect Answer();    // Command1 "答える"
+TwipRect Hint();      // Command2 "ヒント"
+TwipRect End();       // Command3 "終わり"
+TwipRect Quotient();  // syou(0)
+TwipRect Remainder(); // syou(1)
+TwipRect Speech();    // PiPiSerif, clear of the ring
+TwipRect Dividend();  // kazu(0)
+TwipRect Divisor();   // kazu(1)
+TwipRect HintArea();  // PiPihint
+TwipRect Mascot();    // Image1, border included
 constexpr QRgb Back = 0xFFFFC0;
 extern const std::span<const Probe> Probes;
 } // namespace drill

@@ -58,7 +58,7 @@ int glyphRuns(const QImage& shot, const QRect& area)
 ManagedWindow reachDrill(XSession& x, ProgramScreens& screens, int course)
 {
     const ManagedWindow selection = screens.awaitSelection();
-    x.click(OnScreen(selection, 1).centre(selection::Course[course - 1]));
+    x.click(OnScreen(selection, 1).centre(selection::Course(course - 1)));
     return screens.awaitDrill();
 }
 
@@ -68,28 +68,28 @@ TEST(RealDesktop, DemoIgnoresCloseRequestsWindowsAreCentredByTheirFramesThreeDig
     x.startProgram();
     std::optional<ManagedWindow> demo;
     x.waitUntil(QStringLiteral("the demo window is on the screen"), [&] {
-        demo = x.window(DemoTitle);
+        demo = x.window(DemoTitle());
         return demo.has_value();
     });
     QThread::msleep(500);
     x.key(QStringLiteral("alt+F4"));
     x.requestClose(*demo);
     QThread::msleep(1000);
-    EXPECT_TRUE(x.window(DemoTitle).has_value()) << "the demo is still on the screen after Alt+F4 and a close request";
-    x.waitUntil(QStringLiteral("the demo window has gone"), [&] { return !x.window(DemoTitle); });
+    EXPECT_TRUE(x.window(DemoTitle()).has_value()) << "the demo is still on the screen after Alt+F4 and a close request";
+    x.waitUntil(QStringLiteral("the demo window has gone"), [&] { return !x.window(DemoTitle()); });
 
     ProgramScreens screens(x);
     const ManagedWindow selection = screens.awaitSelection();
     expectCentredByFrame(selection, "selection");
-    x.click(OnScreen(selection, 1).centre(selection::Course[2]));
+    x.click(OnScreen(selection, 1).centre(selection::Course(2)));
     const ManagedWindow drillWindow = screens.awaitDrill();
     expectCentredByFrame(drillWindow, "drill");
 
     // Course 3 quotients reach 109: all three digits stay visible in the box.
     const OnScreen drill(drillWindow, 1);
-    x.click(drill.centre(drill::Quotient));
+    x.click(drill.centre(drill::Quotient()));
     x.type(QStringLiteral("109"));
-    const QRect inside = drill.rect(drill::Quotient).adjusted(3, 3, -3, -3);
+    const QRect inside = drill.rect(drill::Quotient()).adjusted(3, 3, -3, -3);
     QImage shot;
     x.waitUntil(QStringLiteral("three digits in the quotient box"), [&] {
         shot = x.screenshot();
@@ -97,7 +97,7 @@ TEST(RealDesktop, DemoIgnoresCloseRequestsWindowsAreCentredByTheirFramesThreeDig
     });
     x.keep(shot, QStringLiteral("three-digits"));
     // The box's sunken border: dark grey above and left, white below and right.
-    const QRect box = drill.rect(drill::Quotient);
+    const QRect box = drill.rect(drill::Quotient());
     EXPECT_EQ(shot.pixel(box.left() + box.width() / 2, box.top()), qRgb(0x80, 0x80, 0x80));
     EXPECT_EQ(shot.pixel(box.left(), box.top() + box.height() / 2), qRgb(0x80, 0x80, 0x80));
     EXPECT_EQ(shot.pixel(box.left() + box.width() / 2, box.bottom()), qRgb(0xFF, 0xFF, 0xFF));
@@ -110,7 +110,7 @@ TEST(RealDesktop, AWindowLargerThanTheScreenKeepsItsTitleBarOnTheScreen)
     x.startProgram();
     std::optional<ManagedWindow> selection;
     x.waitUntil(QStringLiteral("the selection window is on the screen"), [&] {
-        selection = x.window(SelectionTitle);
+        selection = x.window(SelectionTitle());
         return selection.has_value();
     }, 30000);
     EXPECT_GT(selection->client.width(), Screen.width());
@@ -131,7 +131,7 @@ TEST_P(WindowDestroyedFromOutside, EndsTheProgram)
     std::optional<ManagedWindow> target;
     if (stage == "demo") {
         x.waitUntil(QStringLiteral("the demo window is on the screen"), [&] {
-            target = x.window(DemoTitle);
+            target = x.window(DemoTitle());
             return target.has_value();
         });
     } else if (stage == "selection") {
@@ -189,7 +189,7 @@ TEST(Hostile, TenMegabytesPastedIntoAnAnswerBoxLeaveTheProgramIdleAndSmall)
     clipboard.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-loops", "1", "-i", paste});
     ASSERT_TRUE(clipboard.waitForStarted(5000));
     QThread::msleep(500);
-    x.click(drill.centre(drill::Quotient));
+    x.click(drill.centre(drill::Quotient()));
     x.key(QStringLiteral("ctrl+v"));
     clipboard.waitForFinished(20000);
     QThread::msleep(2000); // the paste settles
