@@ -112,6 +112,12 @@ const ControlSpec Controls[] = {
 
 constexpr int ShortFrameTop = 650;
 constexpr int TallFrameTop = 0;
+constexpr int StrokeCount = 19;
+// The timeline's beat: most steps hold for one or more of these.
+constexpr quint32 BeatMs = 100;
+constexpr quint32 FlashStepMs = 40;
+constexpr QRgb Black = 0x000000;
+constexpr QRgb Grey = 0x111111; // the flash is n times this, n = 15, 13, ... 1
 } // namespace
 
 Demoform& Demoform::instance()
@@ -132,7 +138,7 @@ void Demoform::Form_Load()
     DoEvents();
     CentreOnScreen(*this);
     Label1.setVisible(false);
-    for (int i = 1; i <= 19; ++i)
+    for (int i = 1; i <= StrokeCount; ++i)
         Line1(i).setVisible(false);
     Image1.setTop(ShortFrameTop);
     showFrame(0);
@@ -143,49 +149,51 @@ void Demoform::Form_Load()
 
 void Demoform::Animation()
 {
+    // Times in the comments are from the moment the window is shown.
+    auto beats = [](int n) {
+        for (int i = 0; i < n; ++i)
+            Pause(BeatMs);
+    };
     Show();
-    for (int i = 0; i < 10; ++i)
-        Pause(100);
-    showFrame(1);
-    Pause(100);
-    revealLetter(1);
+    beats(10);
+    showFrame(1); // 1000
+    beats(1);
+    revealLetter(1); // 1100
     showFrame(0);
-    Pause(100);
-    showFrame(1);
-    Pause(100);
-    Pause(100);
-    revealLetter(2);
-    for (int i = 0; i < 3; ++i)
-        Pause(100);
-    showFrame(2);
-    Pause(100);
+    beats(1);
+    showFrame(1); // 1200
+    // Two beats, not one of twice the length: events are seen half-way.
+    beats(2);
+    revealLetter(2); // 1400
+    beats(3);
+    showFrame(2); // 1700
+    beats(1);
     showFrame(3);
-    Pause(100);
+    beats(1);
     showFrame(4);
-    Pause(100);
-    showFrame(1);
-    Pause(50);
-    revealLetter(3);
+    beats(1);
+    showFrame(1); // 2000
+    Pause(BeatMs / 2);
+    revealLetter(3); // 2050
     // The girl is twice as tall as the creature: she stands on the same floor.
     Image1.setTop(TallFrameTop);
     showFrame(5);
     for (int n = 15; n >= 1; n -= 2) {
-        setBackColor(QRgb(n * 0x111111));
-        Pause(40);
+        setBackColor(QRgb(n * Grey));
+        Pause(FlashStepMs);
     }
-    revealLetter(4);
-    setBackColor(0x000000);
-    Pause(500);
-    revealLetter(5);
+    revealLetter(4); // 2370
+    setBackColor(Black);
+    Pause(5 * BeatMs);
+    revealLetter(5); // 2870
     showFrame(6);
-    Pause(250);
-    revealLetter(6);
-    Pause(250);
-    showFrame(7);
+    Pause(5 * BeatMs / 2);
+    revealLetter(6); // 3120
+    Pause(5 * BeatMs / 2);
+    showFrame(7); // 3370
     Label1.setVisible(true);
     Label2.setVisible(true);
-    for (int i = 0; i < 25; ++i)
-        Pause(100);
+    beats(25); // until 5870
 }
 
 void Demoform::Form_KeyDown(qint16 KeyCode, qint16 Shift)

@@ -56,10 +56,18 @@ const QString Greeting = QStringLiteral("こんにちは！ぴ～ぴ～といっ
 const QString ChoiceEnding = QStringLiteral("ね。じゃぁ、がんばろう！");
 const QString Goodbye = QStringLiteral("また、いっしょにべんきょうしようね。");
 
+// The mouth opens and closes four times, a change every 100 ms.
+constexpr int MouthChanges = 8;
+constexpr quint32 MouthChangeMs = 100;
+// The confirmation stays about 1.5 s, processing events every 50 ms.
+constexpr int ConfirmationPauses = 30;
+constexpr quint32 ConfirmationPauseMs = 50;
+constexpr quint32 GoodbyeMs = 500;
+
 void disableCourseButtons(const ControlArray<CommandButton>& Command1)
 {
-    for (int i = 0; i < 3; ++i)
-        Command1(i).setEnabled(false);
+    for (const Course& course : Courses)
+        Command1(course.number - 1).setEnabled(false);
 }
 } // namespace
 
@@ -82,9 +90,9 @@ SentakuGamen::SentakuGamen()
 
 void SentakuGamen::BlinkMouth()
 {
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < MouthChanges; ++i) {
         Picture1.setVisible(!Picture1.Visible());
-        Pause(100);
+        Pause(MouthChangeMs);
     }
 }
 
@@ -101,9 +109,8 @@ void SentakuGamen::Command1_Click(qint16 Index)
     // A choice made during the greeting interrupts its blinking half-way.
     Picture1.setVisible(false);
     CourseNo = Courses[Index].number;
-    // Leaves the confirmation on the screen for about 1.5 s.
-    for (int i = 0; i < 30; ++i)
-        Pause(50);
+    for (int i = 0; i < ConfirmationPauses; ++i)
+        Pause(ConfirmationPauseMs);
     Unload();
 }
 
@@ -115,7 +122,7 @@ void SentakuGamen::Form_QueryUnload(qint16&, qint16 UnloadMode)
     Label1.setCaption(Goodbye);
     BlinkMouth();
     Picture1.setVisible(false);
-    Pause(500);
+    Pause(GoodbyeMs);
     End();
 }
 
