@@ -111,36 +111,60 @@ private:
 
 class DemoRealSoundTest : public DemoTest {};
 
+[[noreturn]] void fail(const std::string& why)
+{
+    std::fprintf(stderr, "%s\n", why.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// The test's own server with the jingle in the current folder, the program's
+// real sound output pointed at it, and the server's null sink recorded.
+class JingleRecording {
+public:
+    JingleRecording(const QString& pulseaudio, const QString& parec, const QString& folder)
+        : path(folder + "/monitor.raw")
+    {
+        if (const QString failure = server->start(pulseaudio); !failure.isEmpty())
+            fail(failure.toStdString());
+        qputenv("PULSE_SERVER", ("unix:" + server->socket()).toLocal8Bit());
+        setSoundOutput(nullptr);
+        QFile::remove("TODEMO.WAV");
+        if (!QFile::copy(QStringLiteral(FUWAPOMU_JINGLE), "TODEMO.WAV"))
+            fail("cannot copy the jingle");
+        recorder.setProcessEnvironment(server->environment());
+        recorder.setStandardOutputFile(path);
+        recorder.start(parec, {"-d", "testsink.monitor", "--format=s16le", "--rate=44100", "--channels=1",
+                               "--latency-msec=20"});
+        // parec delivers nothing for about the first second.
+        if (!recorder.waitForStarted(5000) || !waitFor([&] { return recorded() > 0; }, 10000))
+            fail("parec records nothing");
+    }
+    qint64 recorded() const { return QFileInfo(path).size(); }
+    // Stops recording and the server; the samples recorded.
+    QByteArray stop()
+    {
+        recorder.terminate();
+        recorder.waitForFinished(5000);
+        server.reset();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            fail("no recording");
+        return file.readAll();
+    }
+
+private:
+    std::unique_ptr<PulseServer> server = std::make_unique<PulseServer>();
+    QProcess recorder;
+    QString path;
+};
+
 // Runs in a process of its own, which it leaves without running the static
-// destructors: once the real output has played, destroying it at exit aborts
-// (its sound effect outlives Qt's sample cache).
+// destructors, while the sound library's thread may still run.
 [[noreturn]] void playTheDemoOnARealServer(const QString& pulseaudio, const QString& parec, const QString& folder)
 {
-    auto fail = [](const std::string& why) {
-        std::fprintf(stderr, "%s\n", why.c_str());
-        std::fflush(stderr);
-        std::_Exit(1);
-    };
-    auto server = std::make_unique<PulseServer>();
-    if (const QString failure = server->start(pulseaudio); !failure.isEmpty())
-        fail(failure.toStdString());
-    // The program's own sound output connects to the test's server.
-    qputenv("PULSE_SERVER", ("unix:" + server->socket()).toLocal8Bit());
-    setSoundOutput(nullptr);
-    QFile::remove("TODEMO.WAV");
-    if (!QFile::copy(QStringLiteral(FUWAPOMU_JINGLE), "TODEMO.WAV"))
-        fail("cannot copy the jingle");
-
-    const QString recording = folder + "/monitor.raw";
-    QProcess recorder;
-    recorder.setProcessEnvironment(server->environment());
-    recorder.setStandardOutputFile(recording);
-    recorder.start(parec, {"-d", "testsink.monitor", "--format=s16le", "--rate=44100", "--channels=1",
-                           "--latency-msec=20"});
-    auto recorded = [&] { return QFileInfo(recording).size(); };
-    // parec delivers nothing for about the first second.
-    if (!recorder.waitForStarted(5000) || !waitFor([&] { return recorded() > 0; }, 10000))
-        fail("parec records nothing");
+    JingleRecording recording(pulseaudio, parec, folder);
+    auto recorded = [&] { return recording.recorded(); };
 
     Demoform& demo = Demoform::instance();
     VirtualTime t;
@@ -155,14 +179,7 @@ class DemoRealSoundTest : public DemoTest {};
     });
     demo.Show();
     waitReal(300);
-    recorder.terminate();
-    recorder.waitForFinished(5000);
-    server.reset();
-
-    QFile file(recording);
-    if (!file.open(QIODevice::ReadOnly))
-        fail("no recording");
-    const QByteArray raw = file.readAll();
+    const QByteArray raw = recording.stop();
     // Half a second's allowance at each change for loading and the server's buffers;
     // the jingle is 4.2 s long and loud all through, so it would still sound in the second window.
     const qint64 slack = BytesPerSecond / 2;
@@ -206,19 +223,7 @@ constexpr qint64 CheckedSamples = 44100 * 36 / 10;
 // off where the file does not.
 [[noreturn]] void playTheDemoInRealTime(const QString& pulseaudio, const QString& parec, const QString& folder)
 {
-    auto fail = [](const std::string& why) {
-        std::fprintf(stderr, "%s\n", why.c_str());
-        std::fflush(stderr);
-        std::_Exit(1);
-    };
-    auto server = std::make_unique<PulseServer>();
-    if (const QString failure = server->start(pulseaudio); !failure.isEmpty())
-        fail(failure.toStdString());
-    qputenv("PULSE_SERVER", ("unix:" + server->socket()).toLocal8Bit());
-    setSoundOutput(nullptr);
-    QFile::remove("TODEMO.WAV");
-    if (!QFile::copy(QStringLiteral(FUWAPOMU_JINGLE), "TODEMO.WAV"))
-        fail("cannot copy the jingle");
+    JingleRecording recording(pulseaudio, parec, folder);
     QFile jingleFile(QStringLiteral(FUWAPOMU_JINGLE));
     if (!jingleFile.open(QIODevice::ReadOnly))
         fail("cannot read the jingle");
@@ -226,25 +231,9 @@ constexpr qint64 CheckedSamples = 44100 * 36 / 10;
     if (!jingle || jingle->sampleRate != 44100 || jingle->channels != 1 || jingle->bitsPerSample != 16)
         fail("the jingle is not 16-bit mono at 44.1 kHz");
 
-    const QString recording = folder + "/monitor.raw";
-    QProcess recorder;
-    recorder.setProcessEnvironment(server->environment());
-    recorder.setStandardOutputFile(recording);
-    recorder.start(parec, {"-d", "testsink.monitor", "--format=s16le", "--rate=44100", "--channels=1",
-                           "--latency-msec=20"});
-    if (!recorder.waitForStarted(5000) || !waitFor([&] { return QFileInfo(recording).size() > 0; }, 10000))
-        fail("parec records nothing");
-
     Demoform::instance().Show(); // real clock: the demo's pauses really sleep
     waitReal(500);
-    recorder.terminate();
-    recorder.waitForFinished(5000);
-    server.reset();
-
-    QFile file(recording);
-    if (!file.open(QIODevice::ReadOnly))
-        fail("no recording");
-    const QByteArray raw = file.readAll();
+    const QByteArray raw = recording.stop();
     const auto* recorded = reinterpret_cast<const qint16*>(raw.constData());
     const qint64 recordedCount = raw.size() / 2;
     const auto* score = reinterpret_cast<const qint16*>(jingle->samples.constData());
