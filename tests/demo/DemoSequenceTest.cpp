@@ -5,6 +5,7 @@
 
 #include "DemoSupport.h"
 
+#include "support/Environment.h"
 #include "support/Screen.h"
 
 #include "app/FuwaPomu.h"
@@ -241,17 +242,12 @@ INSTANTIATE_TEST_SUITE_P(Places, DemoJingleTest,
 
 TEST_F(DemoTest, WithoutASoundServerTheDemoRunsSilentlyToItsEnd)
 {
-    const QByteArray previousServer = qgetenv("PULSE_SERVER");
-    qputenv("PULSE_SERVER", "unix:/nonexistent/fuwapomu-test/native");
+    EnvironmentVariable noServer("PULSE_SERVER", "unix:/nonexistent/fuwapomu-test/native");
     setSoundOutput(nullptr);
     VirtualTime t;
     demo.Show();
     EXPECT_EQ(t.now(), 5870);
     EXPECT_EQ(stepsOf(t.trace, Home), expectedTimeline());
-    if (previousServer.isNull())
-        qunsetenv("PULSE_SERVER");
-    else
-        qputenv("PULSE_SERVER", previousServer);
 }
 
 // Every window's loads and unloads, in order.

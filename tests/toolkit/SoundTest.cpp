@@ -3,6 +3,7 @@
 
 #include "toolkit/Sound.h"
 
+#include "support/Environment.h"
 #include "support/Fakes.h"
 #include "support/Folders.h"
 
@@ -145,7 +146,7 @@ TEST(SoundRealOutput, AnUnplayableFileIsReportedInOneLine)
     setSoundDataDir(dir.path());
     testing::internal::CaptureStderr();
     // The real output, with no sound server to reach.
-    qputenv("PULSE_SERVER", "unix:/nonexistent/fuwapomu-test/native");
+    EnvironmentVariable noServer("PULSE_SERVER", "unix:/nonexistent/fuwapomu-test/native");
     sndPlaySound("Broken.wav", SND_ASYNC | SND_NODEFAULT);
     const std::string said = testing::internal::GetCapturedStderr();
     setSoundDataDir(std::nullopt);
