@@ -4,23 +4,22 @@
 
 #include "Timeline.h"
 
-#include "support/Fakes.h"
-#include "support/Harness.h"
-#include "support/Screen.h"
-
 #include "app/FuwaPomu.h"
 #include "demo/Demoform.h"
 #include "drill/MainGamen.h"
 #include "drill/Problem.h"
 #include "selection/SentakuGamen.h"
+#include "support/Fakes.h"
+#include "support/Harness.h"
+#include "support/Screen.h"
 #include "toolkit/Runtime.h"
 
 #include <QApplication>
 #include <QWidget>
 #include <algorithm>
-#include <string_view>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 

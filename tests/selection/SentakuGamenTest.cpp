@@ -4,11 +4,10 @@
 
 #include "Timeline.h"
 
-#include "support/Harness.h"
-#include "support/Screen.h"
-
 #include "app/FuwaPomu.h"
 #include "selection/SentakuGamen.h"
+#include "support/Harness.h"
+#include "support/Screen.h"
 #include "toolkit/Resources.h"
 #include "toolkit/Runtime.h"
 
