@@ -19,8 +19,6 @@ class SoundFolders {
 public:
     SoundFolders();
     ~SoundFolders();
-    SoundFolders(const SoundFolders&) = delete;
-    SoundFolders& operator=(const SoundFolders&) = delete;
 
     bool isValid() const { return m_current.isValid() && m_data.isValid(); }
     QString currentPath() const { return m_current.path(); }
