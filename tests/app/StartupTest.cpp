@@ -3,10 +3,13 @@
 // choice. tests/app/wayland_smoke_test.py runs the program on both paths.
 
 #include "app/Startup.h"
+#include "support/Environment.h"
 
 #include <QByteArray>
 #include <gtest/gtest.h>
 #include <optional>
+
+using fuwapomu::test::EnvironmentVariable;
 
 namespace {
 
@@ -23,30 +26,6 @@ const Case Cases[] = {
      "xcb;wayland"},
     {"the user asked for Wayland", "wayland", "wayland-0", ":0", ""},
     {"the user asked for X", "xcb", "wayland-0", ":0", ""},
-};
-
-class EnvironmentVariable {
-public:
-    EnvironmentVariable(const char* name, const std::optional<QByteArray>& value) : m_name(name)
-    {
-        if (qEnvironmentVariableIsSet(name))
-            m_saved = qgetenv(name);
-        if (value)
-            qputenv(name, *value);
-        else
-            qunsetenv(name);
-    }
-    ~EnvironmentVariable()
-    {
-        if (m_saved)
-            qputenv(m_name, *m_saved);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<QByteArray> m_saved;
 };
 
 TEST(PlatformChoice, ByDesktopAndTheUsersOwnChoice)

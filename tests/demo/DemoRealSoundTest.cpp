@@ -277,7 +277,7 @@ TEST_F(DemoRealSoundTest, TheJingleKeepsPlayingWhileTheWindowThreadSleeps)
     QString pulseaudio, parec;
     if (const std::string why = RealServer::unavailable(pulseaudio, parec); !why.empty())
         GTEST_SKIP() << why;
-    EXPECT_EXIT(playTheDemoInRealTime(pulseaudio, parec, data.path()), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(playTheDemoInRealTime(pulseaudio, parec, folders.dataPath()), ::testing::ExitedWithCode(0),
                 "the file has no break: yes\nthe jingle plays without a break: yes");
 }
 
@@ -286,7 +286,7 @@ TEST_F(DemoRealSoundTest, TheJingleIsHeardAndAShiftKeyCutsItOff)
     QString pulseaudio, parec;
     if (const std::string why = RealServer::unavailable(pulseaudio, parec); !why.empty())
         GTEST_SKIP() << why;
-    EXPECT_EXIT(playTheDemoOnARealServer(pulseaudio, parec, data.path()), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(playTheDemoOnARealServer(pulseaudio, parec, folders.dataPath()), ::testing::ExitedWithCode(0),
                 "demo ended at 5870 ms, NoPlayMode -1\njingle heard: yes, silent after the key: yes");
 }
 

@@ -5,6 +5,9 @@
 
 #include "DemoSupport.h"
 
+#include "support/Environment.h"
+#include "support/Screen.h"
+
 #include "app/FuwaPomu.h"
 #include "drill/MainGamen.h"
 #include "selection/SentakuGamen.h"
@@ -20,29 +23,15 @@ using namespace fuwapomu::test;
 
 namespace {
 
-QString describe(const TraceEntry& e)
-{
-    return QString::number(e.time) + ' ' + (e.control.isEmpty() ? e.window : e.control) + '.' + e.property + '='
-        + e.value;
-}
-
-QStringList describe(const ScreenTrace& trace)
-{
-    QStringList lines;
-    for (const TraceEntry& e : trace.entries)
-        lines << describe(e);
-    return lines;
-}
+const QString Home = QStringLiteral("Demoform");
 
 QString frame(int n) { return QStringLiteral("Demoform.Image2(%1)").arg(n); }
 
 // The demo from its Load to its end, as the window's changes with their times.
-QStringList expectedTimeline()
+std::vector<Step> expectedTimeline()
 {
-    QStringList t;
-    auto at = [&t](int ms, const QString& what, const QString& value) {
-        t << QString::number(ms) + ' ' + what + '=' + value;
-    };
+    std::vector<Step> t;
+    auto at = [&t](int ms, const QString& what, const QString& value) { t.push_back({ms, what, value}); };
     auto strokes = [&](int ms, int first, int last, const char* visible) {
         for (int i = first; i <= last; ++i)
             at(ms, QStringLiteral("Line1(%1).Visible").arg(i), visible);
@@ -91,8 +80,8 @@ TEST_F(DemoTest, ShowRunsTheWholeTimelineToTheMillisecondAndReturnsAt5870)
     demo.Show();
 
     EXPECT_EQ(t.now(), 5870);
-    EXPECT_EQ(describe(t.trace).join('\n'), expectedTimeline().join('\n'));
-    EXPECT_EQ(sound.log, QStringList({"0 stop", "0 play " + jingleIn(current)}));
+    EXPECT_EQ(stepsOf(t.trace, Home), expectedTimeline());
+    EXPECT_EQ(sound.timedRequests(), QStringList({"0 stop", "0 play " + folders.inCurrent("TODEMO.WAV")}));
     EXPECT_TRUE(demo.isLoaded()) << "Main unloads the window, not the demo itself";
     EXPECT_TRUE(demo.widget()->isVisible());
 }
@@ -172,13 +161,13 @@ TEST_P(DemoKeyTest, AKeyWithShiftCtrlOrAltCutsTheJingleOffAndTheDemoRunsOn)
         t.at(ms, [&] { pressKey(demo.widget(), c.key, c.modifiers); });
     demo.Show();
 
-    QStringList expected = {"0 stop", "0 play " + jingleIn(current)};
+    QStringList expected = {"0 stop", "0 play " + folders.inCurrent("TODEMO.WAV")};
     if (c.silences)
         expected << "1500 stop" << "3120 stop";
-    EXPECT_EQ(sound.log, expected);
+    EXPECT_EQ(sound.timedRequests(), expected);
     EXPECT_EQ(demo.NoPlayMode, c.silences ? True : False);
     EXPECT_EQ(t.now(), 5870);
-    EXPECT_EQ(describe(t.trace).join('\n'), expectedTimeline().join('\n')) << "the key changes nothing on the screen";
+    EXPECT_EQ(stepsOf(t.trace, Home), expectedTimeline()) << "the key changes nothing on the screen";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -199,13 +188,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DemoTest, TheSilentRequestAsksForDummyWavWithoutTheDefaultSound)
 {
     // Where a Dummy.wav exists, the request plays it: that shows the name asked for.
-    putFile(current.filePath("Dummy.wav"));
+    putFile(folders.inCurrent("Dummy.wav"));
     VirtualTime t;
     RecordingSound sound;
     t.at(2000, [&] { pressKey(demo.widget(), Qt::Key_Shift, Qt::ShiftModifier); });
     demo.Show();
-    EXPECT_EQ(sound.log, QStringList({"0 stop", "0 play " + jingleIn(current), "2000 stop",
-                                      "2000 play " + QFileInfo(current.filePath("Dummy.wav")).absoluteFilePath()}));
+    EXPECT_EQ(sound.timedRequests(), QStringList({"0 stop", "0 play " + folders.inCurrent("TODEMO.WAV"), "2000 stop",
+                                      "2000 play " + folders.inCurrent("Dummy.wav")}));
 }
 
 struct JingleCase {
@@ -222,9 +211,9 @@ TEST_P(DemoJingleTest, TheJingleIsLookedUpInTheCurrentDirectoryThenTheDataFolder
 {
     const JingleCase& c = GetParam();
     if (!c.inCurrentDir)
-        ASSERT_TRUE(QFile::remove(current.filePath("TODEMO.WAV")));
+        ASSERT_TRUE(QFile::remove(folders.inCurrent("TODEMO.WAV")));
     if (c.inDataDir)
-        putFile(data.filePath("TODEMO.WAV"));
+        putFile(folders.inData("TODEMO.WAV"));
     demo.NoPlayMode = c.noPlayMode ? True : False;
     VirtualTime t;
     RecordingSound sound;
@@ -233,14 +222,14 @@ TEST_P(DemoJingleTest, TheJingleIsLookedUpInTheCurrentDirectoryThenTheDataFolder
     const QString heard = c.heard;
     QStringList expected;
     if (heard == "current")
-        expected = {"0 stop", "0 play " + jingleIn(current)};
+        expected = {"0 stop", "0 play " + folders.inCurrent("TODEMO.WAV")};
     else if (heard == "data")
-        expected = {"0 stop", "0 play " + jingleIn(data)};
+        expected = {"0 stop", "0 play " + folders.inData("TODEMO.WAV")};
     else if (heard == "beep")
         expected = {"0 stop", "0 beep"};
-    EXPECT_EQ(sound.log, expected);
+    EXPECT_EQ(sound.timedRequests(), expected);
     EXPECT_EQ(t.now(), 5870) << "the demo runs on whatever the jingle does";
-    EXPECT_EQ(describe(t.trace).join('\n'), expectedTimeline().join('\n'));
+    EXPECT_EQ(stepsOf(t.trace, Home), expectedTimeline());
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, DemoJingleTest,
@@ -253,33 +242,29 @@ INSTANTIATE_TEST_SUITE_P(Places, DemoJingleTest,
 
 TEST_F(DemoTest, WithoutASoundServerTheDemoRunsSilentlyToItsEnd)
 {
-    const QByteArray previousServer = qgetenv("PULSE_SERVER");
-    qputenv("PULSE_SERVER", "unix:/nonexistent/fuwapomu-test/native");
+    EnvironmentVariable noServer("PULSE_SERVER", "unix:/nonexistent/fuwapomu-test/native");
     setSoundOutput(nullptr);
     VirtualTime t;
     demo.Show();
     EXPECT_EQ(t.now(), 5870);
-    EXPECT_EQ(describe(t.trace).join('\n'), expectedTimeline().join('\n'));
-    if (previousServer.isNull())
-        qunsetenv("PULSE_SERVER");
-    else
-        qputenv("PULSE_SERVER", previousServer);
+    EXPECT_EQ(stepsOf(t.trace, Home), expectedTimeline());
 }
 
-std::vector<TraceEntry> loads(const ScreenTrace& trace)
+// Every window's loads and unloads, in order.
+std::vector<Step> loads(const ScreenTrace& trace)
 {
-    std::vector<TraceEntry> out;
+    std::vector<Step> out;
     for (const TraceEntry& e : trace.entries)
         if (e.control.isEmpty() && e.property == "Loaded")
-            out.push_back(e);
+            out.push_back(stepOf(e, Home));
     return out;
 }
 
 QString describeLoads(const ScreenTrace& trace)
 {
     QStringList out;
-    for (const TraceEntry& e : loads(trace))
-        out << QString::number(e.time) + ' ' + e.window + (e.value == "true" ? "+" : "-");
+    for (const Step& s : loads(trace))
+        out << describe(s);
     return out.join(", ");
 }
 
@@ -295,7 +280,7 @@ TEST_F(DemoTest, MainShowsTheDemoOnceAndUnloadsItBeforeTheSelection)
     EXPECT_EQ(describe(l[1]), "5870 Demoform.Loaded=false");
     EXPECT_EQ(describe(l[2]), "5870 SentakuGamen.Loaded=true");
     EXPECT_EQ(t.trace.of(QString(), "Visible").size(), 2u) << "each window shown once";
-    EXPECT_EQ(sound.log, QStringList({"0 stop", "0 play " + jingleIn(current)}))
+    EXPECT_EQ(sound.timedRequests(), QStringList({"0 stop", "0 play " + folders.inCurrent("TODEMO.WAV")}))
         << "the jingle is not stopped when the demo ends";
     SentakuGamen::instance().Unload();
 }
@@ -310,17 +295,16 @@ void runWholeProgram()
     SentakuGamen& selection = SentakuGamen::instance();
     MainGamen& drill = MainGamen::instance();
     setEndHook([&] { std::fprintf(stderr, "windows: %s\n", qPrintable(describeLoads(t.trace))); });
-    auto shown = [](const Form& f) { return f.isLoaded() && f.widget()->isVisible(); };
-    bool chosen = false, drillSeen = false, closed = false;
+        bool chosen = false, drillSeen = false, closed = false;
     std::function<void()> child = [&] {
-        if (!chosen && shown(selection) && selection.Command1(0).Enabled()) {
+        if (!chosen && isOnScreen(selection) && selection.Command1(0).Enabled()) {
             click(selection.Command1(0));
             chosen = true;
-        } else if (chosen && shown(drill)) {
+        } else if (chosen && isOnScreen(drill)) {
             // A command given while the mascot talks is dropped: press until the drill ends.
             click(drill.Command3);
             drillSeen = true;
-        } else if (drillSeen && !closed && shown(selection)) {
+        } else if (drillSeen && !closed && isOnScreen(selection)) {
             closed = true;
             closeBox(selection);
         }
@@ -334,8 +318,9 @@ void runWholeProgram()
 TEST_F(DemoTest, TheWholeProgramRunsFromTheDemoUntilACloseBoxEndsIt)
 {
     EXPECT_EXIT(runWholeProgram(), ::testing::ExitedWithCode(0),
-                "windows: 0 Demoform\\+, 5870 Demoform-, 5870 SentakuGamen\\+, [0-9]+ SentakuGamen-, "
-                "[0-9]+ MainGamen\\+, [0-9]+ MainGamen-, [0-9]+ SentakuGamen\\+\n");
+                "windows: 0 Demoform\\.Loaded=true, 5870 Demoform\\.Loaded=false, 5870 SentakuGamen\\.Loaded=true, "
+                "[0-9]+ SentakuGamen\\.Loaded=false, [0-9]+ MainGamen\\.Loaded=true, [0-9]+ MainGamen\\.Loaded=false, "
+                "[0-9]+ SentakuGamen\\.Loaded=true\n");
 }
 
 } // namespace

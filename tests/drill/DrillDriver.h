@@ -6,16 +6,16 @@
 #include "drill/DrillLoop.h"
 #include "drill/MainGamen.h"
 #include "drill/Problem.h"
+#include "support/Fakes.h"
 #include "support/Harness.h"
+#include "support/Steps.h"
 
 #include <QString>
 #include <QStringList>
-#include <deque>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <optional>
 #include <ostream>
-#include <stdexcept>
 #include <vector>
 
 // Texts in failure messages as the child would read them.
@@ -28,20 +28,7 @@ inline void PrintTo(const QStringList& list, std::ostream* os)
 
 namespace fuwapomu::test {
 
-// Hands out the r values a test chose, in order (two per attempt: dividend, divisor).
-class ChosenRandom final : public RandomSource {
-public:
-    std::deque<double> values;
-    double next() override
-    {
-        if (values.empty())
-            throw std::logic_error("the drill drew more problems than the test chose");
-        const double r = values.front();
-        values.pop_front();
-        return r;
-    }
-};
-
+// The r values of a problem, two per attempt: dividend, divisor.
 // Course 1: 28 ÷ 7. Course 2: 58 ÷ 9, then 27 ÷ 5. Course 3: 377 ÷ 6.
 using Draws = std::vector<double>;
 inline const Draws TwentyEightBySeven = {0.34, 0.72};
@@ -67,8 +54,7 @@ protected:
     void prepare(qint16 course, std::initializer_list<Draws> problems)
     {
         for (const auto& problem : problems)
-            random.values.insert(random.values.end(), problem.begin(), problem.end());
-        setRandomSource(&random);
+            random.add(problem);
         CourseNo = course;
         ShowDrillScreen();
         KeepPlaying = True;
@@ -95,7 +81,7 @@ protected:
     }
 
     VirtualTime time;
-    ChosenRandom random;
+    ScriptedRandom random;
     MainGamen& window = MainGamen::instance();
 };
 

@@ -19,53 +19,35 @@ using namespace fuwapomu::test;
 
 namespace {
 
-struct Change {
-    qint64 time;
-    QString control;
-    QString property;
-    QString value;
-};
+const QString Home = QStringLiteral("MainGamen");
 
-QString describe(qint64 time, const QString& control, const QString& property, const QString& value)
+// Everything the program changed on the drill window's controls.
+std::vector<Step> controlChanges(const ScreenTrace& trace)
 {
-    return QStringLiteral("%1 %2.%3 = %4").arg(time).arg(control, property, value);
-}
-
-// Everything the program changed on the drill window's controls, one line each.
-QStringList controlChanges(const ScreenTrace& trace)
-{
-    QStringList lines;
+    std::vector<Step> steps;
     for (const TraceEntry& e : trace.entries)
         if (!e.control.isEmpty())
-            lines << describe(e.time, e.control, e.property, e.value);
-    return lines;
+            steps.push_back(stepOf(e, Home));
+    return steps;
 }
 
 // The seven frames of a talk (2 and 3) or of a hint (0 and 1), 100 ms apart.
-void mascot(std::vector<Change>& changes, qint64 from, int closedFrame, int openFrame)
+void mascot(std::vector<Step>& changes, qint64 from, int closedFrame, int openFrame)
 {
     for (int step = 0; step < 7; ++step)
-        changes.push_back({from + 100 * step, "Image1", "Picture",
+        changes.push_back({from + 100 * step, "Image1.Picture",
                            QStringLiteral("MainGamen.Image2(%1)").arg(step % 2 == 0 ? closedFrame : openFrame)});
 }
-void talk(std::vector<Change>& changes, qint64 from) { mascot(changes, from, 2, 3); }
-void point(std::vector<Change>& changes, qint64 from) { mascot(changes, from, 0, 1); }
+void talk(std::vector<Step>& changes, qint64 from) { mascot(changes, from, 2, 3); }
+void point(std::vector<Step>& changes, qint64 from) { mascot(changes, from, 0, 1); }
 
-void ask(std::vector<Change>& changes, qint64 at, const char* dividend, const char* divisor)
+void ask(std::vector<Step>& changes, qint64 at, const char* dividend, const char* divisor)
 {
-    changes.push_back({at, "kazu(0)", "Caption", dividend});
-    changes.push_back({at, "kazu(1)", "Caption", divisor});
-    changes.push_back({at, "syou(0)", "Focus", "true"});
-    changes.push_back({at, "PiPiSerif", "Caption", Asking});
+    changes.push_back({at, "kazu(0).Caption", dividend});
+    changes.push_back({at, "kazu(1).Caption", divisor});
+    changes.push_back({at, "syou(0).Focus", "true"});
+    changes.push_back({at, "PiPiSerif.Caption", Asking});
     talk(changes, at);
-}
-
-QStringList lines(const std::vector<Change>& changes)
-{
-    QStringList out;
-    for (const Change& c : changes)
-        out << describe(c.time, c.control, c.property, c.value);
-    return out;
 }
 
 TEST_F(DrillTest, CourseTwoProblemRunsWrongHintRightOnTheTimeline)
@@ -85,39 +67,39 @@ TEST_F(DrillTest, CourseTwoProblemRunsWrongHintRightOnTheTimeline)
 
     const std::optional<qint64> idle = runDrill();
 
-    std::vector<Change> expected;
+    std::vector<Step> expected;
     ask(expected, 0, "58", "9");
-    expected.push_back({800, "syou(0)", "Text", "6"});
-    expected.push_back({900, "syou(1)", "Text", "3"});
+    expected.push_back({800, "syou(0).Text", "6"});
+    expected.push_back({900, "syou(1).Text", "3"});
     // Wrong: 700 ms of talk, then 250 ms of pause; the boxes keep 6 and 3.
-    expected.push_back({1000, "PiPiSerif", "Caption", Wrong});
+    expected.push_back({1000, "PiPiSerif.Caption", Wrong});
     talk(expected, 1000);
-    expected.push_back({2000, "PiPiSerif", "Caption", HintSaid});
-    expected.push_back({2000, "PiPihint", "Caption",
+    expected.push_back({2000, "PiPiSerif.Caption", HintSaid});
+    expected.push_back({2000, "PiPihint.Caption",
                         QStringLiteral("九九9のだんの中で、58をこえない、一番大きな数は何かな？\r\n"
                                        "その数を、58から引いた数が、あまりだよ。")});
-    expected.push_back({2000, "PiPihint", "Visible", "true"});
+    expected.push_back({2000, "PiPihint.Visible", "true"});
     point(expected, 2000);
-    expected.push_back({2700, "syou(0)", "Focus", "true"});
-    expected.push_back({2800, "syou(1)", "Text", ""});
-    expected.push_back({2800, "syou(1)", "Text", "4"});
+    expected.push_back({2700, "syou(0).Focus", "true"});
+    expected.push_back({2800, "syou(1).Text", ""});
+    expected.push_back({2800, "syou(1).Text", "4"});
     // Right: the Enter key never reaches the box. Both rings blink shown,
     // hidden, shown, hidden, shown; the pointer pose stays until the praise.
     for (int step = 0; step < 5; ++step) {
         const char* shown = step % 2 == 0 ? "true" : "false";
-        expected.push_back({2900 + 100 * step, "Shape2(0)", "Visible", shown});
-        expected.push_back({2900 + 100 * step, "Shape2(1)", "Visible", shown});
+        expected.push_back({2900 + 100 * step, "Shape2(0).Visible", shown});
+        expected.push_back({2900 + 100 * step, "Shape2(1).Visible", shown});
     }
-    expected.push_back({3400, "PiPiSerif", "Caption", Right});
+    expected.push_back({3400, "PiPiSerif.Caption", Right});
     talk(expected, 3400);
-    expected.push_back({4100, "Shape2(0)", "Visible", "false"});
-    expected.push_back({4100, "Shape2(1)", "Visible", "false"});
-    expected.push_back({4100, "PiPihint", "Visible", "false"});
-    expected.push_back({4600, "syou(0)", "Text", ""});
-    expected.push_back({4600, "syou(1)", "Text", ""});
+    expected.push_back({4100, "Shape2(0).Visible", "false"});
+    expected.push_back({4100, "Shape2(1).Visible", "false"});
+    expected.push_back({4100, "PiPihint.Visible", "false"});
+    expected.push_back({4600, "syou(0).Text", ""});
+    expected.push_back({4600, "syou(1).Text", ""});
     ask(expected, 4600, "27", "5");
 
-    EXPECT_EQ(controlChanges(time.trace), lines(expected));
+    EXPECT_EQ(controlChanges(time.trace), expected);
     EXPECT_EQ(idle, 5300) << "the drill waits for the answer to 27 ÷ 5";
     EXPECT_EQ(focusAfterWrong, window.Command1.widget()) << "a wrong answer leaves the focus where the click put it";
 }
@@ -153,13 +135,15 @@ TEST_F(DrillTest, CourseOneHasNoRemainderColumnAndARightQuotientAloneIsRight)
 
     EXPECT_EQ(afterTab, window.Command1.widget()) << "Tab goes from the quotient box straight to the answer button";
     EXPECT_EQ(said(), (QStringList{Asking, Right, Asking, Ending}));
-    QStringList ring0, ring1;
-    for (const TraceEntry& e : time.trace.of("Shape2(0)", "Visible"))
-        ring0 << QStringLiteral("%1 %2").arg(e.time).arg(e.value);
-    for (const TraceEntry& e : time.trace.of("Shape2(1)", "Visible"))
-        ring1 << e.value;
-    EXPECT_EQ(ring0, (QStringList{"1000 true", "1100 false", "1200 true", "1300 false", "1400 true", "2200 false"}));
-    EXPECT_EQ(ring1, QStringList{}) << "the ring round the missing remainder box never shows";
+    EXPECT_EQ(stepsOf(time.trace, Home, {"Shape2(0).Visible"}),
+              (std::vector<Step>{{1000, "Shape2(0).Visible", "true"},
+                                 {1100, "Shape2(0).Visible", "false"},
+                                 {1200, "Shape2(0).Visible", "true"},
+                                 {1300, "Shape2(0).Visible", "false"},
+                                 {1400, "Shape2(0).Visible", "true"},
+                                 {2200, "Shape2(0).Visible", "false"}}));
+    EXPECT_EQ(stepsOf(time.trace, Home, {"Shape2(1).Visible"}), std::vector<Step>{})
+        << "the ring round the missing remainder box never shows";
 }
 
 // A moment at which the program is busy (talking, blinking, pausing), how to
@@ -339,18 +323,19 @@ TEST_F(DrillTest, CourseThreeHintFollowsTheEntriesAtEveryPress)
 
     EXPECT_EQ(runDrill(), 6400);
 
-    QStringList hints, hintShown, frames;
-    for (const TraceEntry& e : time.trace.of("PiPihint", "Caption"))
-        hints << QStringLiteral("%1 %2").arg(e.time).arg(e.value);
-    for (const TraceEntry& e : time.trace.of("PiPihint", "Visible"))
-        hintShown << QStringLiteral("%1 %2").arg(e.time).arg(e.value);
+    QStringList frames;
     for (const TraceEntry& e : time.trace.of("Image1", "Picture"))
         if (e.time >= 800 && e.time < 4000)
             frames << e.value.right(2);
-    EXPECT_EQ(hints, (QStringList{"800 まず、37÷6の計算をしてみよう。そのあまりと、7をくっつけた数を、また6でわるんだよ。",
-                                  "1600 「あまり」はあっているよ。", "2400 「あまり」がまちがってるよ。",
-                                  "3200 「あまり」がまちがってるよ。"}));
-    EXPECT_EQ(hintShown, (QStringList{"800 true", "5200 false"})) << "the hint stays on show until the answer is right";
+    EXPECT_EQ(stepsOf(time.trace, Home, {"PiPihint.Caption"}),
+              (std::vector<Step>{
+                  {800, "PiPihint.Caption", "まず、37÷6の計算をしてみよう。そのあまりと、7をくっつけた数を、また6でわるんだよ。"},
+                  {1600, "PiPihint.Caption", "「あまり」はあっているよ。"},
+                  {2400, "PiPihint.Caption", "「あまり」がまちがってるよ。"},
+                  {3200, "PiPihint.Caption", "「あまり」がまちがってるよ。"}}));
+    EXPECT_EQ(stepsOf(time.trace, Home, {"PiPihint.Visible"}),
+              (std::vector<Step>{{800, "PiPihint.Visible", "true"}, {5200, "PiPihint.Visible", "false"}}))
+        << "the hint stays on show until the answer is right";
     EXPECT_EQ(frames.join(""), QString("0)1)0)1)0)1)0)").repeated(4)) << "every press points anew";
     EXPECT_EQ(said(), (QStringList{Asking, HintSaid, HintSaid, HintSaid, HintSaid, Right, Asking}));
 }
@@ -377,9 +362,7 @@ const CloseMoment closeMoments[] = {
 void closeDuring(const CloseMoment& moment)
 {
     VirtualTime time;
-    ChosenRandom random;
-    random.values = {0.55, 0.9, 0.2, 0.5};
-    setRandomSource(&random);
+    ScriptedRandom random({0.55, 0.9, 0.2, 0.5});
     CourseNo = 2;
     ShowDrillScreen();
     MainGamen& window = MainGamen::instance();

@@ -2,6 +2,8 @@
 // course can be walked and the accepted problems counted and bounded.
 #include "drill/Problem.h"
 
+#include "support/Fakes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,40 +19,8 @@
 namespace fuwapomu {
 namespace {
 
-struct SourceExhausted
-{
-};
-
-class ScriptedSource final : public RandomSource
-{
-public:
-    explicit ScriptedSource(std::vector<double> values)
-        : m_values(std::move(values))
-    {
-    }
-
-    double next() override
-    {
-        if (m_used == m_values.size())
-            throw SourceExhausted{};
-        return m_values[m_used++];
-    }
-
-    std::size_t used() const { return m_used; }
-
-private:
-    std::vector<double> m_values;
-    std::size_t m_used = 0;
-};
-
-class InstalledSource
-{
-public:
-    explicit InstalledSource(RandomSource& source) { setRandomSource(&source); }
-    ~InstalledSource() { setRandomSource(nullptr); }
-    InstalledSource(const InstalledSource&) = delete;
-    InstalledSource& operator=(const InstalledSource&) = delete;
-};
+using test::RandomExhausted;
+using test::ScriptedRandom;
 
 using Pair = std::pair<int, int>;
 
@@ -78,8 +48,7 @@ class DrawSequence : public testing::TestWithParam<DrawCase>
 TEST_P(DrawSequence, ConsumesAllValuesAndGivesTheProblem)
 {
     const DrawCase& c = GetParam();
-    ScriptedSource source(c.r);
-    InstalledSource installed(source);
+    ScriptedRandom source(c.r);
     qint16 dividend = -1;
     qint16 divisor = -1;
     ASSERT_NO_THROW(DrawProblem(c.course, dividend, divisor)) << "the draw asked for more r values";
@@ -118,13 +87,12 @@ Walk walkAllRawPairs(qint16 course, int dividendSpan, int dividendOffset, int di
     for (int i = 0; i < dividendSpan; ++i) {
         for (int j = 0; j < 9; ++j) {
             ++walk.rawPairs;
-            ScriptedSource source({(i + 0.5) / dividendSpan, (j + 0.5) / 9});
-            InstalledSource installed(source);
+            ScriptedRandom source({(i + 0.5) / dividendSpan, (j + 0.5) / 9});
             qint16 dividend = -1;
             qint16 divisor = -1;
             try {
                 DrawProblem(course, dividend, divisor);
-            } catch (const SourceExhausted&) {
+            } catch (const RandomExhausted&) {
                 continue;
             }
             EXPECT_EQ(source.used(), 2u);
@@ -268,8 +236,7 @@ TEST(OwnGenerator, DrawsUniformlyInTheUnitInterval)
 
 TEST(OwnGenerator, ComesBackWhenTheInjectedSourceIsRemoved)
 {
-    ScriptedSource source({0.25});
-    setRandomSource(&source);
+    ScriptedRandom source({0.25});
     EXPECT_EQ(NextRandom(), 0.25);
     setRandomSource(nullptr);
     for (int i = 0; i < 1000; ++i) {

@@ -9,6 +9,9 @@
 #include "drill/MainGamen.h"
 #include "drill/Problem.h"
 #include "selection/SentakuGamen.h"
+#include "support/Fakes.h"
+#include "support/Harness.h"
+#include "support/Screen.h"
 #include "toolkit/Runtime.h"
 
 #include <QApplication>
@@ -16,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,15 +32,6 @@ namespace {
 const QStringList Windows = {"Demoform.Loaded", "SentakuGamen.Loaded", "MainGamen.Loaded"};
 const QStringList Selection = {"Label1.Caption", "Picture1.Visible", "Command1(0).Enabled", "Command1(1).Enabled",
                                "Command1(2).Enabled", "SentakuGamen.Loaded", "MainGamen.Loaded"};
-
-
-int windowsOnScreen()
-{
-    int n = 0;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        n += top->isVisible() ? 1 : 0;
-    return n;
-}
 
 // The next n values the random source would give if nothing reseeded it. The
 // generator's state cannot be copied from outside, but a child process is an
@@ -119,7 +114,7 @@ protected:
     void runMain() { EXPECT_THROW(Main(), ProgramIdle); }
 
     VirtualTime t;
-    SilentSound sound;
+    RecordingSound sound;
     SentakuGamen& selection = SentakuGamen::instance();
     MainGamen& drill = MainGamen::instance();
 };
@@ -158,7 +153,7 @@ TEST_F(ProgramLoop, EndButtonBringsTheSelectionBackAfreshWithTheGreetingAndResee
     // The choice closes the window 2300 ms after the click; the end button,
     // clicked once the first question's talk is over, takes 700 ms of talk.
     const qint64 d1 = 3300, e = d1 + 1000, s2 = e + 700, d2 = s2 + 2000 + 2300;
-    EXPECT_EQ(stepsOf(t.trace, Windows, 0, s1 + d2 + 1),
+    EXPECT_EQ(stepsOf(t.trace, Home, Windows, 0, s1 + d2 + 1),
               (std::vector<Step>{{0, "Demoform.Loaded", "true"},
                                  {s1, "Demoform.Loaded", "false"},
                                  {s1, "SentakuGamen.Loaded", "true"},
@@ -170,7 +165,7 @@ TEST_F(ProgramLoop, EndButtonBringsTheSelectionBackAfreshWithTheGreetingAndResee
                                  {s1 + d2, "MainGamen.Loaded", "true"}}));
     EXPECT_TRUE(drill.isLoaded() && timesLoaded(t.trace, "SentakuGamen") == 2)
         << "the second drill waits for the child: the end command of the first one is gone";
-    const std::vector<Step> said = stepsOf(t.trace, {"MainGamen.PiPiSerif.Caption"}, s1 + e);
+    const std::vector<Step> said = stepsOf(t.trace, Home, {"MainGamen.PiPiSerif.Caption"}, s1 + e);
     ASSERT_FALSE(said.empty());
     EXPECT_EQ(said.front(), (Step{0, "MainGamen.PiPiSerif.Caption", "終わりにします。"}));
 
@@ -189,7 +184,7 @@ TEST_F(ProgramLoop, EndButtonBringsTheSelectionBackAfreshWithTheGreetingAndResee
                             {1999, "probe.CourseNo", "0"},
                             {2000, "Label1.Caption", "大きな数のわり算ね。じゃぁ、がんばろう！"}}
         + blink(2000, false) + std::vector<Step>{{2850, "probe.CourseNo", "3"}};
-    EXPECT_EQ(stepsOf(t.trace, again, back, s1 + d2), expected);
+    EXPECT_EQ(stepsOf(t.trace, Home, again, back, s1 + d2), expected);
 
     const auto drillCourses = t.trace.of("", "CourseNo");
     ASSERT_FALSE(drillCourses.empty());
@@ -216,14 +211,14 @@ TEST_F(ProgramLoop, ChoiceDuringTheGreetingGoesStraightToTheDrillAndLeavesNothin
     const qint64 s = loadedAt(t.trace, "SentakuGamen", 1);
     ASSERT_GE(s, 0);
     // Unloaded 2300 ms after the click at 300; the greeting's last 500 ms of blinking follow unseen.
-    EXPECT_EQ(stepsOf(t.trace, Windows, s),
+    EXPECT_EQ(stepsOf(t.trace, Home, Windows, s),
               (std::vector<Step>{{0, "Demoform.Loaded", "false"},
                                  {0, "SentakuGamen.Loaded", "true"},
                                  {2600, "SentakuGamen.Loaded", "false"},
                                  {3100, "MainGamen.Loaded", "true"}}));
     EXPECT_EQ(onScreen, (std::vector<int>{0, 0}));
     EXPECT_EQ(t.trace.valueAt("", "CourseNo", t.now()), "1");
-    EXPECT_EQ(stepsOf(t.trace, {"Label1.Caption"}).back().value, "九九のはんいで、あまりがないわり算ね。じゃぁ、がんばろう！");
+    EXPECT_EQ(stepsOf(t.trace, Home, {"Label1.Caption"}).back().value, "九九のはんいで、あまりがないわり算ね。じゃぁ、がんばろう！");
     EXPECT_TRUE(drill.widget() && drill.widget()->isVisible());
     EXPECT_EQ(windowsOnScreen(), 1) << "only the drill";
 }
@@ -284,10 +279,22 @@ const CloseCase CloseCases[] = {
 
 void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 
+// Text matched literally by a death test's regular expression.
+std::string literalRegex(const QString& text)
+{
+    std::string out;
+    for (char c : text.toStdString()) {
+        if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos)
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
 QString endReport(const std::vector<Step>& steps, qint64 end, qint16 courseNo)
 {
     return QStringLiteral("selection timeline:\n") + describe(steps)
-        + QStringLiteral("+%1 End, CourseNo %2\n").arg(end).arg(courseNo);
+        + QStringLiteral("%1 End, CourseNo %2\n").arg(end).arg(courseNo);
 }
 
 class ClosedFromOutside : public ::testing::TestWithParam<CloseCase> {
@@ -303,12 +310,12 @@ TEST_P(ClosedFromOutside, SaysGoodbyeThenEndsTheProgramWithoutStartingACourse)
         {
             resetSharedState();
             VirtualTime t;
-            SilentSound sound;
+            RecordingSound sound;
             SentakuGamen& selection = SentakuGamen::instance();
             setEndHook([&t] {
                 const qint64 s = loadedAt(t.trace, "SentakuGamen", 1);
                 std::fprintf(stderr, "%s",
-                             qPrintable(endReport(stepsOf(t.trace, Selection, s), t.now() - s, CourseNo)));
+                             qPrintable(endReport(stepsOf(t.trace, Home, Selection, s), t.now() - s, CourseNo)));
             });
             when(t, [&] { return selection.isLoaded(); },
                  [&](qint64) {

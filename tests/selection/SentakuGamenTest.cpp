@@ -6,6 +6,8 @@
 
 #include "app/FuwaPomu.h"
 #include "selection/SentakuGamen.h"
+#include "support/Harness.h"
+#include "support/Screen.h"
 #include "toolkit/Resources.h"
 #include "toolkit/Runtime.h"
 
@@ -222,7 +224,7 @@ TEST_F(SelectionWindow, GreetingTalksForEightHundredMillisecondsAndEndsWithTheMo
     VirtualTime t;
     w.Show();
     GreetOnSelection();
-    EXPECT_EQ(stepsOf(t.trace, Shown),
+    EXPECT_EQ(stepsOf(t.trace, Home, Shown),
               (std::vector<Step>{{0, "SentakuGamen.Loaded", "true"}, {0, "Label1.Caption", Greeting}} + blink(0, false)));
     EXPECT_EQ(t.now(), 800);
     EXPECT_FALSE(w.Picture1.widget()->isVisible());
@@ -258,7 +260,7 @@ TEST_F(SelectionWindow, ChoiceIsConfirmedForOnePointFiveSecondsThenTheWindowClos
                                 {1850, "probe.CourseNo", course},
                                 {3250, "probe.CourseNo", course},
                                 {3300, "SentakuGamen.Loaded", "false"}};
-        EXPECT_EQ(stepsOf(t.trace, Shown), expected);
+        EXPECT_EQ(stepsOf(t.trace, Home, Shown), expected);
         EXPECT_EQ(t.now(), 3300) << "the handler returns right after the unload";
         EXPECT_EQ(CourseNo, c.index + 1);
         EXPECT_FALSE(w.isLoaded());
@@ -287,7 +289,7 @@ TEST_F(SelectionWindow, KeyOnTheFocusedFirstCourseChoosesItLikeAClick)
         const std::vector<Step> expected = buttonsDisabled(0)
             + std::vector<Step>{{0, "Label1.Caption", "九九のはんいで、あまりがないわり算ね。じゃぁ、がんばろう！"}}
             + blink(0, false) + std::vector<Step>{{2300, "SentakuGamen.Loaded", "false"}};
-        EXPECT_EQ(stepsOf(t.trace, Shown, 1000), expected);
+        EXPECT_EQ(stepsOf(t.trace, Home, Shown, 1000), expected);
         EXPECT_EQ(CourseNo, 1);
     }
 }
@@ -303,7 +305,7 @@ TEST_F(SelectionWindow, SecondClickAfterAChoiceDoesNothing)
     EXPECT_EQ(t.trace.of("Label1", "Caption").size(), 2u) << "the greeting and one choice";
     EXPECT_EQ(t.trace.valueAt("Label1", "Caption", 3300), "九九のはんいで、あまりがあるわり算ね。じゃぁ、がんばろう！");
     EXPECT_EQ(CourseNo, 2);
-    EXPECT_EQ(stepsOf(t.trace, {"SentakuGamen.Loaded"}),
+    EXPECT_EQ(stepsOf(t.trace, Home, {"SentakuGamen.Loaded"}),
               (std::vector<Step>{{0, "SentakuGamen.Loaded", "true"}, {3300, "SentakuGamen.Loaded", "false"}}));
 }
 
@@ -312,12 +314,8 @@ TEST_F(SelectionWindow, ChoiceDuringTheGreetingReplacesItAndTheRestOfTheGreeting
     VirtualTime t;
     // Handled at 300, inside the greeting's pause, while the mouth is closed.
     t.at(250, [&] { click(w.Command1(2)); });
-    int windowsOnScreen = -1;
-    t.at(2650, [&] {
-        windowsOnScreen = 0;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            windowsOnScreen += top->isVisible() ? 1 : 0;
-    });
+    int onScreen = -1;
+    t.at(2650, [&] { onScreen = windowsOnScreen(); });
     showGreetAndWaitForACourse();
 
     const std::vector<Step> expected = std::vector<Step>{{0, "SentakuGamen.Loaded", "true"},
@@ -328,7 +326,7 @@ TEST_F(SelectionWindow, ChoiceDuringTheGreetingReplacesItAndTheRestOfTheGreeting
         + buttonsDisabled(300) + std::vector<Step>{{300, "Label1.Caption", "大きな数のわり算ね。じゃぁ、がんばろう！"}}
         + blink(300, true)
         + std::vector<Step>{{1100, "Picture1.Visible", "false"}, {2600, "SentakuGamen.Loaded", "false"}};
-    const std::vector<Step> shown = stepsOf(t.trace, Shown);
+    const std::vector<Step> shown = stepsOf(t.trace, Home, Shown);
     ASSERT_GE(shown.size(), expected.size());
     EXPECT_EQ(std::vector<Step>(shown.begin(), shown.begin() + qsizetype(expected.size())), expected);
     for (auto it = shown.begin() + qsizetype(expected.size()); it != shown.end(); ++it)
@@ -336,7 +334,7 @@ TEST_F(SelectionWindow, ChoiceDuringTheGreetingReplacesItAndTheRestOfTheGreeting
 
     EXPECT_EQ(t.now(), 3100) << "the greeting runs out its blinking before Main sees the course";
     EXPECT_EQ(CourseNo, 3);
-    EXPECT_EQ(windowsOnScreen, 0);
+    EXPECT_EQ(onScreen, 0);
     EXPECT_EQ(w.widget(), nullptr);
     EXPECT_EQ(t.trace.of("Label1", "Caption").size(), 2u) << "the greeting does not come back";
 }

@@ -7,6 +7,7 @@
 #include "drill/DrillLoop.h"
 #include "drill/MainGamen.h"
 #include "drill/Problem.h"
+#include "support/Fakes.h"
 #include "support/Harness.h"
 #include "toolkit/Runtime.h"
 
@@ -67,15 +68,6 @@ ResidentSet residentSet()
     const long page = sysconf(_SC_PAGESIZE);
     return {resident * page, (resident - shared) * page};
 }
-
-class SeededRandom final : public RandomSource {
-public:
-    explicit SeededRandom(quint64 seed) : m_engine(seed) {}
-    double next() override { return randomUnit(m_engine()); }
-
-private:
-    std::mt19937_64 m_engine;
-};
 
 // What each course may ask.
 struct CourseRange {
@@ -555,7 +547,7 @@ private:
     const int m_warmUp;
     VirtualTime m_time;
     MainGamen& m_window = MainGamen::instance();
-    SeededRandom m_problems{20240611};
+    ScriptedRandom m_problems{ScriptedRandom::Seeded, 20240611};
     Rng m_rng{611};
     Tally m_tally;
     int m_failures = 0;

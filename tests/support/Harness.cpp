@@ -24,6 +24,17 @@ VirtualTime::~VirtualTime()
     setClock(nullptr);
 }
 
+void when(VirtualTime& t, std::function<bool()> ready, std::function<void(qint64)> action, qint64 deadline)
+{
+    // Rescheduled a millisecond on, since an input due now would run again at once.
+    t.at(t.now(), [&t, ready, action, deadline] {
+        if (ready())
+            action(t.now());
+        else if (t.now() < deadline)
+            t.at(t.now() + 1, [&t, ready, action, deadline] { when(t, ready, action, deadline); });
+    });
+}
+
 namespace {
 QWidget* widgetOf(const Control& control)
 {

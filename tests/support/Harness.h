@@ -31,6 +31,11 @@ public:
     qint64 now() const { return clock.now(); }
 };
 
+// Runs action (given the time) in the first event processing at which ready()
+// holds, looking until the deadline.
+void when(VirtualTime& t, std::function<bool()> ready, std::function<void(qint64)> action,
+          qint64 deadline = 120000);
+
 // What the child does; each acts at once, so schedule them with VirtualTime::at.
 void click(const Control& control);
 void pressKey(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,

@@ -3,82 +3,54 @@
 
 #include "toolkit/Sound.h"
 
+#include "support/Environment.h"
+#include "support/Fakes.h"
+#include "support/Folders.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace fuwapomu;
+using namespace fuwapomu::test;
 
 namespace {
 
-class RecordingOutput final : public SoundOutput {
-public:
-    bool play(const QString& path) override
-    {
-        log << "play " + QFileInfo(path).absoluteFilePath();
-        return playable;
-    }
-    void stop() override { log << "stop"; }
-    void beep() override { log << "beep"; }
-    QStringList log;
-    bool playable = true;
-};
-
 class SoundTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(current.isValid() && data.isValid());
-        previousDir = QDir::currentPath();
-        QDir::setCurrent(current.path());
-        setSoundDataDir(data.path());
-        setSoundOutput(&output);
-    }
-    void TearDown() override
-    {
-        setSoundOutput(nullptr);
-        setSoundDataDir(std::nullopt);
-        QDir::setCurrent(previousDir);
-    }
-    static void touch(const QString& path)
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("RIFF");
-    }
+    void SetUp() override { ASSERT_TRUE(folders.isValid()); }
 
-    QTemporaryDir current, data;
-    QString previousDir;
-    RecordingOutput output;
+    SoundFolders folders;
+    RecordingSound output;
 };
 
 TEST_F(SoundTest, CurrentDirectoryComesFirstThenTheDataFolder)
 {
-    touch(data.filePath("TODEMO.WAV"));
+    putFile(folders.inData("TODEMO.WAV"));
     sndPlaySound("TODEMO.WAV", SND_ASYNC);
-    touch(current.filePath("TODEMO.WAV"));
+    putFile(folders.inCurrent("TODEMO.WAV"));
     sndPlaySound("TODEMO.WAV", SND_ASYNC);
-    EXPECT_EQ(output.log, QStringList({"stop", "play " + QFileInfo(data.filePath("TODEMO.WAV")).absoluteFilePath(),
-                                       "stop", "play " + QFileInfo(current.filePath("TODEMO.WAV")).absoluteFilePath()}));
+    EXPECT_EQ(output.requests(), QStringList({"stop", "play " + folders.inData("TODEMO.WAV"),
+                                              "stop", "play " + folders.inCurrent("TODEMO.WAV")}));
 }
 
 TEST_F(SoundTest, MissingFileGivesTheDefaultSoundUnlessNoDefaultIsAsked)
 {
     sndPlaySound("TODEMO.WAV", SND_ASYNC);
     sndPlaySound("Dummy.wav", SND_ASYNC | SND_NODEFAULT);
-    EXPECT_EQ(output.log, QStringList({"stop", "beep", "stop"}));
+    EXPECT_EQ(output.requests(), QStringList({"stop", "beep", "stop"}));
 }
 
 TEST_F(SoundTest, AnUnplayableFileGivesTheDefaultSoundUnlessNoDefaultIsAsked)
 {
-    touch(current.filePath("TODEMO.WAV"));
+    putFile(folders.inCurrent("TODEMO.WAV"));
     output.playable = false;
-    const QString path = QFileInfo(current.filePath("TODEMO.WAV")).absoluteFilePath();
+    const QString path = folders.inCurrent("TODEMO.WAV");
     sndPlaySound("TODEMO.WAV", SND_ASYNC);
     sndPlaySound("TODEMO.WAV", SND_ASYNC | SND_NODEFAULT);
-    EXPECT_EQ(output.log, QStringList({"stop", "play " + path, "beep", "stop", "play " + path}));
+    EXPECT_EQ(output.requests(), QStringList({"stop", "play " + path, "beep", "stop", "play " + path}));
 }
 
 TEST_F(SoundTest, TheInstalledDataFolderLiesBesideTheProgramsFolder)
@@ -87,17 +59,17 @@ TEST_F(SoundTest, TheInstalledDataFolderLiesBesideTheProgramsFolder)
     // Installed as <prefix>/bin/fuwapomu with <prefix>/share/fuwapomu/TODEMO.WAV.
     const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/fuwapomu");
     ASSERT_TRUE(QDir().mkpath(installed));
-    touch(installed + "/TODEMO.WAV");
+    putFile(installed + "/TODEMO.WAV");
     EXPECT_EQ(findSoundFile("TODEMO.WAV"), QFileInfo(installed + "/TODEMO.WAV").absoluteFilePath());
     QDir(QDir::cleanPath(installed + "/..")).removeRecursively();
 }
 
 TEST_F(SoundTest, OnlyPlainNamesAreResolved)
 {
-    touch(data.filePath("TODEMO.WAV"));
-    QDir(current.path()).mkdir("sub");
-    touch(current.filePath("sub/x.wav"));
-    for (const QString& name : {QString("../TODEMO.WAV"), data.filePath("TODEMO.WAV"), QString("sub/x.wav"),
+    putFile(folders.inData("TODEMO.WAV"));
+    QDir(folders.currentPath()).mkdir("sub");
+    putFile(folders.inCurrent("sub/x.wav"));
+    for (const QString& name : {QString("../TODEMO.WAV"), folders.inData("TODEMO.WAV"), QString("sub/x.wav"),
                                 QString(".."), QString(), QString("sub\\x.wav")}) {
         EXPECT_EQ(findSoundFile(name), QString()) << qPrintable(name);
     }
@@ -170,14 +142,11 @@ TEST(SoundRealOutput, AnUnplayableFileIsReportedInOneLine)
     // The real output rejects a file that is no wave file before anything is played.
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QFile f(dir.filePath("Broken.wav"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("RIFF....WAVEjunk");
-    f.close();
+    putFile(dir.filePath("Broken.wav"), "RIFF....WAVEjunk");
     setSoundDataDir(dir.path());
     testing::internal::CaptureStderr();
     // The real output, with no sound server to reach.
-    qputenv("PULSE_SERVER", "unix:/nonexistent/fuwapomu-test/native");
+    EnvironmentVariable noServer("PULSE_SERVER", "unix:/nonexistent/fuwapomu-test/native");
     sndPlaySound("Broken.wav", SND_ASYNC | SND_NODEFAULT);
     const std::string said = testing::internal::GetCapturedStderr();
     setSoundDataDir(std::nullopt);
