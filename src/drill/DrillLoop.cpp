@@ -37,7 +37,7 @@ void RunDrill()
     qint16 Dividend = 0, Divisor = 0, QuotientAnswer = 0, RemainderAnswer = 0;
     while (KeepPlaying != False) {
         ProblemDone = False;
-        DrawProblem(CourseNo, Dividend, Divisor);
+        DrawProblem(ProgramRandom(), CourseNo, Dividend, Divisor);
         const bool hasRemainder = courseHasRemainder();
         if (!hasRemainder)
             RemainderAnswer = 0;

@@ -45,9 +45,9 @@ bool isAccepted(int course, int dividend, int divisor)
     }
 }
 
-int drawWhole(int span, int offset)
+int drawWhole(RandomSource& source, int span, int offset)
 {
-    return static_cast<int>(std::floor(NextRandom() * span)) + offset;
+    return static_cast<int>(std::floor(source.next() * span)) + offset;
 }
 
 char16_t toHalfWidth(char16_t c)
@@ -75,10 +75,12 @@ double randomUnit(quint64 bits)
     return static_cast<double>(bits >> 11) * 0x1.0p-53;
 }
 
-double NextRandom()
+RandomSource& ProgramRandom()
 {
-    return injectedSource ? injectedSource->next() : ownSource().next();
+    return injectedSource ? *injectedSource : ownSource();
 }
+
+double NextRandom() { return ProgramRandom().next(); }
 
 void SeedRandom()
 {
@@ -91,14 +93,14 @@ void setRandomSource(RandomSource* source)
     injectedSource = source;
 }
 
-void DrawProblem(qint16 courseNo, qint16& Dividend, qint16& Divisor)
+void DrawProblem(RandomSource& source, qint16 courseNo, qint16& Dividend, qint16& Divisor)
 {
     Q_ASSERT(courseNo >= 1 && courseNo <= 3);
     const int course = qBound<int>(1, courseNo, 3);
     const Course& limits = *findCourse(qint16(course));
     for (;;) {
-        const int dividend = drawWhole(limits.dividendSpan, limits.dividendOffset);
-        const int divisor = drawWhole(DivisorSpan, limits.divisorOffset);
+        const int dividend = drawWhole(source, limits.dividendSpan, limits.dividendOffset);
+        const int divisor = drawWhole(source, DivisorSpan, limits.divisorOffset);
         if (isAccepted(course, dividend, divisor)) {
             Dividend = static_cast<qint16>(dividend);
             Divisor = static_cast<qint16>(divisor);

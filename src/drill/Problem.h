@@ -16,12 +16,15 @@ public:
 
 double NextRandom();
 void SeedRandom();
+// The program's random source: the one SeedRandom seeds, or the one a test set.
+RandomSource& ProgramRandom();
 void setRandomSource(RandomSource* source);
 
 // Maps 64 random bits to [0, 1) using the top 53 of them, so the result is never 1.
 double randomUnit(quint64 bits);
 
-void DrawProblem(qint16 courseNo, qint16& Dividend, qint16& Divisor);
+// Draws a problem of the course from the given random source.
+void DrawProblem(RandomSource& source, qint16 courseNo, qint16& Dividend, qint16& Divisor);
 
 double EntryValue(QStringView text);
 qint16 EntryAnswer(QStringView text);

@@ -210,8 +210,9 @@ class DemoJingleTest : public DemoTest, public ::testing::WithParamInterface<Jin
 TEST_P(DemoJingleTest, TheJingleIsLookedUpInTheCurrentDirectoryThenTheDataFolder)
 {
     const JingleCase& c = GetParam();
-    if (!c.inCurrentDir)
+    if (!c.inCurrentDir) {
         ASSERT_TRUE(QFile::remove(folders.inCurrent("TODEMO.WAV")));
+    }
     if (c.inDataDir)
         putFile(folders.inData("TODEMO.WAV"));
     demo.NoPlayMode = c.noPlayMode ? True : False;

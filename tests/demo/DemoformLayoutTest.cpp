@@ -325,11 +325,14 @@ TEST_P(DemoScreen, ShowsTheStageTheRevealedLettersAndNothingElse)
         }
     EXPECT_EQ(frameMismatches, 0) << "the stage shows " << frameAsset.toStdString() << " at its own size";
     EXPECT_EQ(strays, 0) << "pixels neither background, stage, year nor a revealed letter inside its box";
-    for (int k = 0; k < c.letters; ++k)
-        if (Letters[k].colour != c.background)
+    for (int k = 0; k < c.letters; ++k) {
+        if (Letters[k].colour != c.background) {
             EXPECT_GE(strokePixels[Letters[k].colour], 40) << "letter " << k + 1 << " is drawn";
-    if (c.year)
+        }
+    }
+    if (c.year) {
         EXPECT_GE(yearGreen, 30) << "the year is written";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, DemoScreen,

@@ -51,7 +51,7 @@ TEST_P(DrawSequence, ConsumesAllValuesAndGivesTheProblem)
     ScriptedRandom source(c.r);
     qint16 dividend = -1;
     qint16 divisor = -1;
-    ASSERT_NO_THROW(DrawProblem(c.course, dividend, divisor)) << "the draw asked for more r values";
+    ASSERT_NO_THROW(DrawProblem(source, c.course, dividend, divisor)) << "the draw asked for more r values";
     EXPECT_EQ(dividend, c.dividend);
     EXPECT_EQ(divisor, c.divisor);
     EXPECT_EQ(source.used(), c.r.size());
@@ -91,7 +91,7 @@ Walk walkAllRawPairs(qint16 course, int dividendSpan, int dividendOffset, int di
             qint16 dividend = -1;
             qint16 divisor = -1;
             try {
-                DrawProblem(course, dividend, divisor);
+                DrawProblem(source, course, dividend, divisor);
             } catch (const RandomExhausted&) {
                 continue;
             }
@@ -259,7 +259,7 @@ TEST_P(OwnGeneratorDraw, StaysInsideTheCourse)
     for (int i = 0; i < 5000; ++i) {
         qint16 dividend = -1;
         qint16 divisor = -1;
-        DrawProblem(s.course, dividend, divisor);
+        DrawProblem(ProgramRandom(), s.course, dividend, divisor);
         ASSERT_GE(dividend, s.minDividend);
         ASSERT_LE(dividend, s.maxDividend);
         ASSERT_GE(divisor, s.minDivisor);

@@ -200,8 +200,9 @@ TEST_F(SelectionWindow, MouthPatchClosesTheMouthExactlyWhereThePortraitLaughs)
             const bool onPatch = x >= 67 && x < 132 && y >= 197 && y < 220;
             const QRgb expected = onPatch ? rgb(patch, x - 67, y - 197) : rgb(portrait, x, y - 64);
             ASSERT_TRUE(near(rgb(closed, x, y), expected)) << "closed at x=" << x << " y=" << y;
-            if (!onPatch)
+            if (!onPatch) {
                 EXPECT_EQ(rgb(closed, x, y), 0xFFC1A2u) << "nothing of the laughing mouth shows, x=" << x << " y=" << y;
+            }
         }
     for (int x = 81; x <= 111; ++x)
         EXPECT_EQ(rgb(closed, x, 209), Black) << "the closed mouth on the portrait's row 145, x=" << x;

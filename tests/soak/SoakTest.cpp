@@ -594,8 +594,9 @@ TEST(DrillSoak, ProblemsAcrossTheCoursesWithRandomEntriesAndCommandsAtAnyMoment)
         EXPECT_GT(soak.tally().dropped, 0);
     }
     ASSERT_GT(soak.warmRss().bytes, 0) << "the resident set was taken after the warm-up";
-    if (residentSetIsTheProgramsOwn)
+    if (residentSetIsTheProgramsOwn) {
         EXPECT_LT(soak.endRss().bytes - soak.warmRss().bytes, maxGrowthBytes);
+    }
 }
 
 } // namespace
