@@ -35,7 +35,8 @@ void playWave(QByteArray wave)
         }
         at += 8 + size + (size & 1);
     }
-    pa_simple* out = pa_simple_new(nullptr, "floor", PA_STREAM_PLAYBACK, nullptr, "jingle", &spec, nullptr, nullptr, nullptr);
+    pa_simple* out
+        = pa_simple_new(nullptr, "floor", PA_STREAM_PLAYBACK, nullptr, "jingle", &spec, nullptr, nullptr, nullptr);
     if (!out)
         return;
     pa_simple_write(out, samples.constData(), size_t(samples.size()), nullptr);

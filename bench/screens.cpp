@@ -79,8 +79,8 @@ int start(XScreen& screen, char** command)
     return 0;
 }
 
-Recording watch(XScreen& screen, pid_t pid, const Form& form, const std::vector<Aspect>& aspects,
-                const Timeline& timeline)
+Recording watch(
+    XScreen& screen, pid_t pid, const Form& form, const std::vector<Aspect>& aspects, const Timeline& timeline)
 {
     RecordOptions options;
     options.timeoutMs = WaitForWindowMs;
@@ -105,9 +105,9 @@ bool report(const Timeline& timeline, const Recording& recording)
         return false;
     const Held held = hold(timeline, recording);
     const double worst = held.lags.empty() ? -1 : *std::max_element(held.lags.begin(), held.lags.end());
-    std::printf("timeline %s %.1f %.1f %.1f %d %zu %s\n", timeline.name == "drill talk" ? "talk" : timeline.name.c_str(),
-                median(held.lags), worst, held.shortestMs, held.shortestNominalMs, held.problems.size(),
-                held.shortestWhat.c_str());
+    std::printf("timeline %s %.1f %.1f %.1f %d %zu %s\n",
+        timeline.name == "drill talk" ? "talk" : timeline.name.c_str(), median(held.lags), worst, held.shortestMs,
+        held.shortestNominalMs, held.problems.size(), held.shortestWhat.c_str());
     for (const std::string& p : held.problems)
         std::printf("problem %s\n", p.c_str());
     return true;
@@ -139,8 +139,8 @@ int drill(XScreen& screen, pid_t pid)
 
 const Form* formNamed(const std::string& name)
 {
-    for (const Form* f : std::initializer_list<const Form*>{&Demoform::instance(), &SentakuGamen::instance(),
-                                                            &MainGamen::instance()})
+    for (const Form* f :
+        std::initializer_list<const Form*>{&Demoform::instance(), &SentakuGamen::instance(), &MainGamen::instance()})
         if (f->name().toStdString() == name)
             return f;
     return nullptr;

@@ -131,8 +131,8 @@ QImage XScreen::grab(unsigned long window, const QRect& area)
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(d, window, &attributes) || attributes.map_state != IsViewable)
         return {};
-    XImage* image = XGetImage(d, window, area.x(), area.y(), unsigned(area.width()), unsigned(area.height()),
-                              AllPlanes, ZPixmap);
+    XImage* image
+        = XGetImage(d, window, area.x(), area.y(), unsigned(area.width()), unsigned(area.height()), AllPlanes, ZPixmap);
     XSync(d, False);
     if (!image || g_xErrors != errors) {
         if (image)
@@ -151,8 +151,8 @@ QImage XScreen::grab(unsigned long window, const QRect& area)
     return pixels;
 }
 
-Recording record(XScreen& screen, pid_t pid, QSize client, const std::vector<Aspect>& aspects,
-                 Clock::time_point start, const RecordOptions& options)
+Recording record(XScreen& screen, pid_t pid, QSize client, const std::vector<Aspect>& aspects, Clock::time_point start,
+    const RecordOptions& options)
 {
     Recording rec;
     const auto now = [&] { return msBetween(start, Clock::now()); };
@@ -233,7 +233,10 @@ constexpr int Tolerance = 6;
 // A picture is recognised when at most this share of its pixels differ.
 constexpr double MismatchShare = 0.01;
 
-QImage picture(const QString& asset) { return LoadPicture(asset, 1.0).pixmap.toImage().convertToFormat(QImage::Format_ARGB32); }
+QImage picture(const QString& asset)
+{
+    return LoadPicture(asset, 1.0).pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+}
 
 // The area `seen` against `expected` drawn at `at` over a plain back colour:
 // the pixels that differ, stopping early once past `enough`.
@@ -349,10 +352,11 @@ std::vector<Aspect> selectionAspects()
     const QRgb boxBack = QRgb(patchRow.backColor);
     const QRgb windowBack = form.BackColor();
     const QPoint portraitAt = portrait.topLeft() - patch.topLeft();
-    return {{"mouth", patch, [=](const QImage& px) {
-                 return closest(px, {{"closed", patchPicture, QPoint(0, 0), boxBack},
-                                     {"open", portraitPicture, portraitAt, windowBack}});
-             }}};
+    return {
+        {"mouth", patch, [=](const QImage& px) {
+             return closest(px,
+                 {{"closed", patchPicture, QPoint(0, 0), boxBack}, {"open", portraitPicture, portraitAt, windowBack}});
+         }}};
 }
 
 std::vector<Aspect> drillAspects()

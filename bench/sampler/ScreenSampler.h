@@ -70,12 +70,12 @@ struct Change {
 
 struct Recording {
     double mappedMs = -1; // the window became viewable
-    double drawnMs = -1;  // every aspect first read as one of its states
+    double drawnMs = -1; // every aspect first read as one of its states
     // The last moment the content was surely not there yet: when the sample
     // before drawnMs was asked for (or the window was last found missing).
     // The content came between the two; a late sample cannot make it later.
     double notDrawnMs = -1;
-    double goneMs = -1;   // the window went
+    double goneMs = -1; // the window went
     std::vector<Change> changes;
     bool timedOut = false;
 };
@@ -90,8 +90,8 @@ struct RecordOptions {
     // Asked after every sample with the recording so far and the time.
     std::function<bool(const Recording&, double nowMs)> done;
 };
-Recording record(XScreen& screen, pid_t pid, QSize client, const std::vector<Aspect>& aspects,
-                 Clock::time_point start, const RecordOptions& options);
+Recording record(XScreen& screen, pid_t pid, QSize client, const std::vector<Aspect>& aspects, Clock::time_point start,
+    const RecordOptions& options);
 
 // The aspects of the program's windows that its animations change, from their
 // layout tables and pictures. Needs a QGuiApplication (any platform).

@@ -11,9 +11,8 @@ namespace {
 Timeline makeDemo()
 {
     Timeline t{"demo", {}, {}, true};
-    for (auto [frame, ms] : std::vector<std::pair<int, int>>{
-             {0, 0}, {1, 1000}, {0, 1100}, {1, 1200}, {2, 1700}, {3, 1800}, {4, 1900}, {1, 2000}, {5, 2050}, {6, 2870},
-             {7, 3370}})
+    for (auto [frame, ms] : std::vector<std::pair<int, int>>{{0, 0}, {1, 1000}, {0, 1100}, {1, 1200}, {2, 1700},
+             {3, 1800}, {4, 1900}, {1, 2000}, {5, 2050}, {6, 2870}, {7, 3370}})
         t.steps.push_back({"frame", std::to_string(frame), ms});
     t.steps.push_back({"colour", "#000000", 0});
     // White at 2050, then seven steps of 40 ms down to #111111, then black.
@@ -127,14 +126,14 @@ Held hold(const Timeline& timeline, const Recording& recording)
                 for (size_t k = i; k < changes.size(); ++k)
                     rest += " " + changes[k]->value + "@" + fixed(changes[k]->ms - zero);
                 held.problems.push_back(timeline.name + ": " + aspect + " step " + std::to_string(i + 1) + " should be "
-                                        + s.value + " at " + std::to_string(s.ms) + " ms; seen from there on:" + rest);
+                    + s.value + " at " + std::to_string(s.ms) + " ms; seen from there on:" + rest);
                 break;
             }
             const double at = c.ms - zero;
             if (c.ms - earliestZero < s.ms - EarlyToleranceMs)
-                held.problems.push_back(timeline.name + ": " + aspect + " " + s.value + " (step " + std::to_string(i + 1)
-                                        + ") came early: at " + fixed(at) + " ms, due at " + std::to_string(s.ms)
-                                        + " ms");
+                held.problems.push_back(timeline.name + ": " + aspect + " " + s.value + " (step "
+                    + std::to_string(i + 1) + ") came early: at " + fixed(at) + " ms, due at " + std::to_string(s.ms)
+                    + " ms");
             // Steps due at 0 ms are the first content itself.
             if (s.ms > 0)
                 held.lags.push_back(at - s.ms);
@@ -157,8 +156,7 @@ Held hold(const Timeline& timeline, const Recording& recording)
             for (const Change* c : changes)
                 shown += " " + c->value + "@" + fixed(c->ms - zero);
             held.problems.push_back(timeline.name + ": " + aspect + " showed " + std::to_string(changes.size())
-                                    + " states where " + std::to_string(steps.size()) + " steps are due; due:" + due
-                                    + "; seen:" + shown);
+                + " states where " + std::to_string(steps.size()) + " steps are due; due:" + due + "; seen:" + shown);
         }
     }
     // A state that lasts until the window goes stood that long as well.

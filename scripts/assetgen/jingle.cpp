@@ -1,6 +1,5 @@
 #include "jingle.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -17,15 +16,12 @@ enum class Voice { Marimba, Bell, Bass };
 
 struct Note {
     double start; // seconds
-    int midi;     // 60 = middle C
+    int midi; // 60 = middle C
     double level; // 0..1
     Voice voice;
 };
 
-double frequency(int midi)
-{
-    return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
-}
+double frequency(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
 
 // One partial of a struck bar: a sine with a short raised-cosine attack and
 // an exponential decay.
@@ -81,17 +77,13 @@ std::vector<Note> score()
     auto marimba = [&](double beat, int midi, double level = 0.55) {
         notes.push_back({beat * e, midi, level, Voice::Marimba});
     };
-    auto bell = [&](double at, int midi, double level = 0.30) {
-        notes.push_back({at, midi, level, Voice::Bell});
-    };
+    auto bell = [&](double at, int midi, double level = 0.30) { notes.push_back({at, midi, level, Voice::Bell}); };
     auto bass = [&](double beat, int midi, double level = 0.40) {
         notes.push_back({beat * e, midi, level, Voice::Bass});
     };
 
     // C major: G C E G | A . G F | E D | C, a plain cadence onto the home chord.
-    const int melody[][2] = {{0, 67}, {1, 72}, {2, 76}, {3, 79},
-                             {4, 81}, {6, 79}, {7, 77},
-                             {8, 76}, {9, 74}};
+    const int melody[][2] = {{0, 67}, {1, 72}, {2, 76}, {3, 79}, {4, 81}, {6, 79}, {7, 77}, {8, 76}, {9, 74}};
     for (const auto& m : melody)
         marimba(m[0], m[1]);
     bass(0, 48);
@@ -158,13 +150,13 @@ QByteArray jingleWav()
     appendLe(wav, static_cast<quint32>(36 + pcm.size()), 4);
     wav.append("WAVE");
     wav.append("fmt ");
-    appendLe(wav, 16, 4);        // chunk size
-    appendLe(wav, 1, 2);         // PCM
-    appendLe(wav, 1, 2);         // mono
-    appendLe(wav, kRate, 4);     // sample rate
+    appendLe(wav, 16, 4); // chunk size
+    appendLe(wav, 1, 2); // PCM
+    appendLe(wav, 1, 2); // mono
+    appendLe(wav, kRate, 4); // sample rate
     appendLe(wav, kRate * 2, 4); // byte rate
-    appendLe(wav, 2, 2);         // block align
-    appendLe(wav, 16, 2);        // bits per sample
+    appendLe(wav, 2, 2); // block align
+    appendLe(wav, 16, 2); // bits per sample
     wav.append("data");
     appendLe(wav, static_cast<quint32>(pcm.size()), 4);
     wav.append(pcm);

@@ -24,8 +24,8 @@
 #include <QImageWriter>
 #include <QPainter>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 using namespace assetgen;
@@ -40,19 +40,16 @@ const QColor kDrillWindow(0xff, 0xff, 0xc0);
 const QColor kTitleBar(0xd4, 0xd0, 0xc8); // where a window's icon shows
 
 // Regions that the animations rely on, in pixels at natural size.
-const QRect kMouthBox(66, 75, 25, 5);      // drill mascot: talking changes only this
+const QRect kMouthBox(66, 75, 25, 5); // drill mascot: talking changes only this
 const QRect kPointerStrip(0, 38, 47, 112); // drill mascot: hinting changes only this
-const QRect kWandStrip(44, 0, 12, 50);     // demo frames 0 and 1 differ only here
-const QPoint kPatchOffset(67, 133);        // the closed-mouth patch on the portrait
+const QRect kWandStrip(44, 0, 12, 50); // demo frames 0 and 1 differ only here
+const QPoint kPatchOffset(67, 133); // the closed-mouth patch on the portrait
 
-QRect scaled(const QRect& r, int s)
-{
-    return QRect(r.topLeft() * s, r.size() * s);
-}
+QRect scaled(const QRect& r, int s) { return QRect(r.topLeft() * s, r.size() * s); }
 
 class Sources {
 public:
-    explicit Sources(QString dir) : dir_(std::move(dir)) {}
+    explicit Sources(QString dir) : dir_(std::move(dir)) { }
 
     QByteArray svg(const QString& name, const Layers& layers = {}) const
     {
@@ -74,7 +71,7 @@ public:
         PixelArt art = PixelArt::load(dir_ + QLatin1Char('/') + name);
         if (art.size() != size) {
             std::fprintf(stderr, "assetgen: %s is %d x %d, not %d x %d\n", qPrintable(name), art.size().width(),
-                         art.size().height(), size.width(), size.height());
+                art.size().height(), size.width(), size.height());
             std::exit(1);
         }
         return art;
@@ -93,7 +90,7 @@ QImage compose(const QImage& base, const QImage& variant, const QRect& r, const 
     const int spill = differencesOutside(base, variant, r);
     if (spill > 0) {
         std::fprintf(stderr, "assetgen: warning: %s differs from its base in %d pixels outside its region\n",
-                     qPrintable(what), spill);
+            qPrintable(what), spill);
         ++warnings;
     }
     QImage out = base;
@@ -103,7 +100,7 @@ QImage compose(const QImage& base, const QImage& variant, const QRect& r, const 
 
 struct Picture {
     QString asset; // name the program knows it by
-    QString file;  // file name stem in pictures/
+    QString file; // file name stem in pictures/
     QImage image[2]; // natural size, twice the size
 };
 
@@ -136,8 +133,8 @@ std::vector<QImage> teacherFrames(const Sources& src, int s)
     const QString svg = QStringLiteral("teacher.svg");
     auto pose = [&](bool pointer, bool open) {
         return src.draw(svg, QSize(150, 150), s, kWhite,
-                        {{QStringLiteral("arm-pointer"), pointer}, {QStringLiteral("arm-down"), !pointer},
-                         {QStringLiteral("mouth-closed"), !open}, {QStringLiteral("mouth-open"), open}});
+            {{QStringLiteral("arm-pointer"), pointer}, {QStringLiteral("arm-down"), !pointer},
+                {QStringLiteral("mouth-closed"), !open}, {QStringLiteral("mouth-open"), open}});
     };
     const QRect mouth = scaled(kMouthBox, s);
     const QRect strip = scaled(kPointerStrip, s);
@@ -156,16 +153,10 @@ std::vector<QImage> demoFrames(const Sources& src, int s)
         return art.picture(QString::fromLatin1(name), s).convertToFormat(QImage::Format_RGB32);
     };
     const QImage f0 = frame(creature, "front");
-    const QImage f1 = compose(f0, frame(creature, "front-lifted"), scaled(kWandStrip, s),
-                              QStringLiteral("creature lifting the wand"));
-    return {f0,
-            f1,
-            frame(creature, "quarter-right"),
-            frame(creature, "back"),
-            frame(creature, "quarter-left"),
-            frame(girl, "up"),
-            frame(girl, "down"),
-            frame(girl, "wink")};
+    const QImage f1 = compose(
+        f0, frame(creature, "front-lifted"), scaled(kWandStrip, s), QStringLiteral("creature lifting the wand"));
+    return {f0, f1, frame(creature, "quarter-right"), frame(creature, "back"), frame(creature, "quarter-left"),
+        frame(girl, "up"), frame(girl, "down"), frame(girl, "wink")};
 }
 
 bool writePng(const QImage& image, const QString& path)
@@ -173,8 +164,7 @@ bool writePng(const QImage& image, const QString& path)
     QImageWriter writer(path, "png");
     writer.setQuality(0); // for PNG: the strongest zlib compression
     if (!writer.write(image)) {
-        std::fprintf(stderr, "assetgen: cannot write %s: %s\n", qPrintable(path),
-                     qPrintable(writer.errorString()));
+        std::fprintf(stderr, "assetgen: cannot write %s: %s\n", qPrintable(path), qPrintable(writer.errorString()));
         return false;
     }
     return true;
@@ -238,7 +228,7 @@ QImage contactSheet(const std::vector<Picture>& pictures)
     const int labelWidth = 420; // a cell is at least as wide as its label
     auto cellSize = [&](const Cell& c) {
         return QSize(std::max(c.image[0].width() + c.image[1].width() + c.image[2].width() + 4 * gap, labelWidth),
-                     c.image[2].height() + 2 * gap + label);
+            c.image[2].height() + 2 * gap + label);
     };
     std::vector<std::vector<const Cell*>> rows(1);
     int x = 0, width = 0;
@@ -274,7 +264,7 @@ QImage contactSheet(const std::vector<Picture>& pictures)
             p.fillRect(QRect(QPoint(x, y), size), c->ground);
             p.setPen(c->ground.lightness() < 128 ? Qt::white : Qt::black);
             p.drawText(QRect(x + gap, y + 4, size.width() - gap, label), Qt::AlignLeft | Qt::AlignTop,
-                       QStringLiteral("%1   (1x, 2x, 1x enlarged 4x)").arg(c->label));
+                QStringLiteral("%1   (1x, 2x, 1x enlarged 4x)").arg(c->label));
             int cx = x + gap;
             for (const QImage& image : c->image) {
                 p.drawImage(cx, y + label + gap, image);
@@ -356,9 +346,11 @@ int main(int argc, char** argv)
         {QStringLiteral("Demoform.Icon"), QStringLiteral("Demoform.Icon"), {}},
     };
     for (int i = 0; i < 8; ++i)
-        pictures.push_back({QStringLiteral("Demoform.Image2(%1)").arg(i), QStringLiteral("Demoform.Image2-%1").arg(i), {}});
+        pictures.push_back(
+            {QStringLiteral("Demoform.Image2(%1)").arg(i), QStringLiteral("Demoform.Image2-%1").arg(i), {}});
     for (int i = 0; i < 4; ++i)
-        pictures.push_back({QStringLiteral("MainGamen.Image2(%1)").arg(i), QStringLiteral("MainGamen.Image2-%1").arg(i), {}});
+        pictures.push_back(
+            {QStringLiteral("MainGamen.Image2(%1)").arg(i), QStringLiteral("MainGamen.Image2-%1").arg(i), {}});
 
     for (int index = 0; index < 2; ++index) {
         const int s = index + 1;
@@ -385,7 +377,7 @@ int main(int argc, char** argv)
     QDir().mkpath(assets.filePath(QStringLiteral("icons")));
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
         ok &= writePng(desktopIcon(pictures[0].image[0], pictures[0].image[1], size),
-                       assets.filePath(QStringLiteral("icons/fuwapomu-%1.png").arg(size)));
+            assets.filePath(QStringLiteral("icons/fuwapomu-%1.png").arg(size)));
     QFile svg(assets.filePath(QStringLiteral("icons/fuwapomu.svg")));
     const QByteArray svgText = iconSvg(pictures[0].image[1]);
     if (!svg.open(QIODevice::WriteOnly) || svg.write(svgText) != svgText.size()) {

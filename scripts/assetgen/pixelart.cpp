@@ -44,20 +44,28 @@ PixelArt PixelArt::load(const QString& path)
             if (art.size_.isEmpty())
                 art.size_ = size;
             else if (size != art.size_)
-                fail(where(line), QStringLiteral("picture %1 is %2 x %3, the others %4 x %5")
-                                      .arg(name).arg(size.width()).arg(size.height())
-                                      .arg(art.size_.width()).arg(art.size_.height()));
+                fail(where(line),
+                    QStringLiteral("picture %1 is %2 x %3, the others %4 x %5")
+                        .arg(name)
+                        .arg(size.width())
+                        .arg(size.height())
+                        .arg(art.size_.width())
+                        .arg(art.size_.height()));
         }
         QImage image(size, QImage::Format_ARGB32);
         for (int y = 0; y < size.height(); ++y) {
             if (rows[y].size() != size.width())
-                fail(where(line), QStringLiteral("picture %1, row %2 is %3 wide, not %4")
-                                      .arg(name).arg(y).arg(rows[y].size()).arg(size.width()));
+                fail(where(line),
+                    QStringLiteral("picture %1, row %2 is %3 wide, not %4")
+                        .arg(name)
+                        .arg(y)
+                        .arg(rows[y].size())
+                        .arg(size.width()));
             for (int x = 0; x < size.width(); ++x) {
                 const QChar c = rows[y][x];
                 if (!palette.contains(c))
-                    fail(where(line), QStringLiteral("picture %1, row %2: '%3' is not in the palette")
-                                          .arg(name).arg(y).arg(c));
+                    fail(where(line),
+                        QStringLiteral("picture %1, row %2: '%3' is not in the palette").arg(name).arg(y).arg(c));
                 image.setPixel(x, y, palette.value(c));
             }
         }
@@ -124,9 +132,7 @@ QImage doubleSize(const QImage& image)
 {
     const QImage in = image.convertToFormat(QImage::Format_ARGB32);
     const int w = in.width(), h = in.height();
-    auto at = [&](int x, int y) {
-        return in.pixel(std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1));
-    };
+    auto at = [&](int x, int y) { return in.pixel(std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1)); };
     QImage out(w * 2, h * 2, QImage::Format_ARGB32);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {

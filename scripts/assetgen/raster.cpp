@@ -2,8 +2,8 @@
 
 #include <QDomDocument>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <QSet>
+#include <QSvgRenderer>
 
 #include <cstdio>
 #include <cstdlib>

@@ -46,10 +46,10 @@ void CentreOnScreen(Form& window)
 {
     // A window larger than the screen keeps its title bar and close box on
     // the screen: its frame never starts above or left of the usable area.
-    window.setLeft(std::max<double>(CentredPosition(float(ScreenWidth()), float(window.Width())),
-                                    ScreenAvailableLeft()));
-    window.setTop(std::max<double>(CentredPosition(float(ScreenHeight()), float(window.Height())),
-                                   ScreenAvailableTop()));
+    window.setLeft(
+        std::max<double>(CentredPosition(float(ScreenWidth()), float(window.Width())), ScreenAvailableLeft()));
+    window.setTop(
+        std::max<double>(CentredPosition(float(ScreenHeight()), float(window.Height())), ScreenAvailableTop()));
 }
 
 void Main()

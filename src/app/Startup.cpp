@@ -100,7 +100,7 @@ void installQtTranslations()
     // box buttons) in Japanese, whatever the desktop's language.
     static QTranslator qtTexts;
     if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTexts);
 }
 
@@ -121,9 +121,7 @@ int runProgram(int argc, char** argv)
     std::signal(SIGBUS, crashed);
     std::signal(SIGFPE, crashed);
     std::signal(SIGILL, crashed);
-    std::set_terminate([] {
-        FatalError(QStringLiteral("an error stopped the program"));
-    });
+    std::set_terminate([] { FatalError(QStringLiteral("an error stopped the program")); });
     qInstallMessageHandler(startupMessages);
 
     std::optional<NoRuntimeFolderMade> noRuntimeFolder(std::in_place);

@@ -12,7 +12,6 @@ int runProgram(int argc, char** argv);
 // Loads Qt's own Japanese texts (context menus, message box buttons).
 void installQtTranslations();
 
-
 // The Qt platforms to try, in order, when the user has named none: "" to keep
 // Qt's own choice. On a Wayland desktop the windows go through XWayland
 // first: the program centres its windows and places the frameless demo

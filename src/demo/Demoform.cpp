@@ -27,7 +27,12 @@ struct Letter {
 
 // "T", "o", "n", "b", "o", "t", left to right.
 constexpr Letter Letters[] = {
-    {1, 2, 0x00FFFF}, {3, 6, 0x00FF00}, {7, 9, 0xFFFFFF}, {10, 13, 0xFF0000}, {14, 17, 0xFF00FF}, {18, 19, 0xFFFF00},
+    {1, 2, 0x00FFFF},
+    {3, 6, 0x00FF00},
+    {7, 9, 0xFFFFFF},
+    {10, 13, 0xFF0000},
+    {14, 17, 0xFF00FF},
+    {18, 19, 0xFFFF00},
 };
 
 struct Stroke {
@@ -78,17 +83,31 @@ constexpr Color strokeColour(int index)
 constexpr ControlSpec stroke(int index)
 {
     const Stroke& s = Strokes[index - 1];
-    return {.kind = ControlKind::Line, .name = "Line1", .index = index, .left = s.x1, .top = s.y1, .width = s.x2,
-            .height = s.y2, .foreColor = strokeColour(index)};
+    return {.kind = ControlKind::Line,
+        .name = "Line1",
+        .index = index,
+        .left = s.x1,
+        .top = s.y1,
+        .width = s.x2,
+        .height = s.y2,
+        .foreColor = strokeColour(index)};
 }
 
 constexpr ControlSpec frameStore(int index, int left, int top, int height, const char* asset)
 {
-    return {.kind = ControlKind::Image, .name = "Image2", .index = index, .left = left, .top = top, .width = 900,
-            .height = height, .text = asset};
+    return {.kind = ControlKind::Image,
+        .name = "Image2",
+        .index = index,
+        .left = left,
+        .top = top,
+        .width = 900,
+        .height = height,
+        .text = asset};
 }
 
 // Front to back. The frame stores lie below the client area and never show.
+// The layout table keeps one control to a row or two.
+// clang-format off
 const ControlSpec Controls[] = {
     frameStore(7, 1680, 2880, 1500, "Demoform.Image2(7)"),
     frameStore(6, 960, 2880, 1500, "Demoform.Image2(6)"),
@@ -109,6 +128,7 @@ const ControlSpec Controls[] = {
     frameStore(0, 240, 1920, 750, "Demoform.Image2(0)"),
     {.kind = ControlKind::Image, .name = "Image1", .left = 120, .top = 0, .width = 900, .height = 1500},
 };
+// clang-format on
 
 constexpr int ShortFrameTop = 650;
 constexpr int TallFrameTop = 0;
@@ -128,8 +148,12 @@ Demoform& Demoform::instance()
 }
 
 Demoform::Demoform()
-    : Form(Window, Controls), Image1(single<Image>("Image1")), Image2(array<Image>("Image2")),
-      Line1(array<Line>("Line1")), Label1(single<Label>("Label1")), Label2(single<Label>("Label2"))
+    : Form(Window, Controls),
+      Image1(single<Image>("Image1")),
+      Image2(array<Image>("Image2")),
+      Line1(array<Line>("Line1")),
+      Label1(single<Label>("Label1")),
+      Label2(single<Label>("Label2"))
 {
 }
 

@@ -8,13 +8,13 @@
 namespace fuwapomu {
 
 enum class HintKind {
-    TimesTableRow,       // which row of the times table, what times the divisor
+    TimesTableRow, // which row of the times table, what times the divisor
     TimesTableRemainder, // the largest product not above the dividend, and the rest
-    LongDivision,        // follows the boxes: the tens first, or a written division
+    LongDivision, // follows the boxes: the tens first, or a written division
 };
 
 struct Course {
-    qint16 number;       // CourseNo
+    qint16 number; // CourseNo
     const char* caption; // the course button's caption on the selection window
     // A problem draws dividend = floor(r * dividendSpan) + dividendOffset and
     // divisor = floor(r * DivisorSpan) + divisorOffset until the course takes it.

@@ -7,8 +7,7 @@
 
 namespace fuwapomu {
 
-QString HintText(qint16 courseNo, qint16 Dividend, qint16 Divisor, QStringView quotientText,
-                 QStringView remainderText)
+QString HintText(qint16 courseNo, qint16 Dividend, qint16 Divisor, QStringView quotientText, QStringView remainderText)
 {
     const QString dividend = QString::number(Dividend);
     const QString divisor = QString::number(Divisor);
@@ -23,8 +22,7 @@ QString HintText(qint16 courseNo, qint16 Dividend, qint16 Divisor, QStringView q
         return QStringLiteral("九九") + divisor + QStringLiteral("のだんの中で、") + dividend
             + QStringLiteral("をこえない、一番大きな数は何かな？\r\nその数を、") + dividend
             + QStringLiteral("から引いた数が、あまりだよ。");
-    case HintKind::LongDivision:
-        break;
+    case HintKind::LongDivision: break;
     }
 
     if (EntryValue(remainderText) == Dividend % Divisor)

@@ -8,7 +8,6 @@
 
 namespace fuwapomu {
 
-QString HintText(qint16 courseNo, qint16 Dividend, qint16 Divisor, QStringView quotientText,
-                 QStringView remainderText);
+QString HintText(qint16 courseNo, qint16 Dividend, qint16 Divisor, QStringView quotientText, QStringView remainderText);
 
 } // namespace fuwapomu

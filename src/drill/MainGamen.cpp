@@ -24,6 +24,8 @@ constexpr Color Red = 0xFF0000;
 // Front to back. The rings lie in front of every painted control they overlap;
 // Line3, in the window's colour, must lie in front of Shape1 to open the
 // bubble's outline where the tail joins it.
+// The layout table keeps one control to a row or two.
+// clang-format off
 const ControlSpec Controls[] = {
     {.kind = ControlKind::CommandButton, .name = "Command3", .left = 6360, .top = 120, .width = 735, .height = 375,
      .text = "終わり", .tabIndex = 12},
@@ -74,6 +76,7 @@ const ControlSpec Controls[] = {
     {.kind = ControlKind::Label, .name = "Label1", .left = 120, .top = 120, .width = 855, .height = 375,
      .text = "問題", .font = {Gothic, 19, true}, .backColor = 0xFFC0C0, .align = Align::Center, .tabIndex = 0},
 };
+// clang-format on
 } // namespace
 
 MainGamen& MainGamen::instance()

@@ -15,8 +15,7 @@ namespace fuwapomu {
 
 namespace {
 
-class ClockSeededSource final : public RandomSource
-{
+class ClockSeededSource final : public RandomSource {
 public:
     double next() override { return randomUnit(m_engine()); }
     void seed(quint64 value) { m_engine.seed(value); }
@@ -36,12 +35,9 @@ RandomSource* injectedSource = nullptr;
 bool isAccepted(int course, int dividend, int divisor)
 {
     switch (course) {
-    case 1:
-        return dividend % divisor == 0 && dividend / divisor <= 9;
-    case 2:
-        return dividend % divisor != 0 && dividend / divisor <= 9;
-    default:
-        return dividend % divisor != 0 && dividend / 10 / divisor <= 10;
+    case 1: return dividend % divisor == 0 && dividend / divisor <= 9;
+    case 2: return dividend % divisor != 0 && dividend / divisor <= 9;
+    default: return dividend % divisor != 0 && dividend / 10 / divisor <= 10;
     }
 }
 
@@ -55,30 +51,19 @@ char16_t toHalfWidth(char16_t c)
     if (c >= u'０' && c <= u'９')
         return static_cast<char16_t>(c - u'０' + u'0');
     switch (c) {
-    case u'．':
-        return u'.';
-    case u'＋':
-        return u'+';
-    case u'－':
-        return u'-';
-    case u'\u3000':
-        return u' ';
-    default:
-        return c;
+    case u'．': return u'.';
+    case u'＋': return u'+';
+    case u'－': return u'-';
+    case u'\u3000': return u' ';
+    default: return c;
     }
 }
 
 } // namespace
 
-double randomUnit(quint64 bits)
-{
-    return static_cast<double>(bits >> 11) * 0x1.0p-53;
-}
+double randomUnit(quint64 bits) { return static_cast<double>(bits >> 11) * 0x1.0p-53; }
 
-RandomSource& ProgramRandom()
-{
-    return injectedSource ? *injectedSource : ownSource();
-}
+RandomSource& ProgramRandom() { return injectedSource ? *injectedSource : ownSource(); }
 
 double NextRandom() { return ProgramRandom().next(); }
 
@@ -88,10 +73,7 @@ void SeedRandom()
     ownSource().seed(static_cast<quint64>(ticks));
 }
 
-void setRandomSource(RandomSource* source)
-{
-    injectedSource = source;
-}
+void setRandomSource(RandomSource* source) { injectedSource = source; }
 
 void DrawProblem(RandomSource& source, qint16 courseNo, qint16& Dividend, qint16& Divisor)
 {

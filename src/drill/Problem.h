@@ -7,8 +7,7 @@
 
 namespace fuwapomu {
 
-class RandomSource
-{
+class RandomSource {
 public:
     virtual ~RandomSource() = default;
     virtual double next() = 0;

@@ -23,6 +23,8 @@ const FormSpec Window = {
 
 constexpr FontSpec ButtonFont = {"ＭＳ Ｐゴシック", 21, true};
 
+// The layout table keeps one control to a row or two.
+// clang-format off
 const ControlSpec Controls[] = {
     // Lies over the portrait's open mouth with a closed one.
     {.kind = ControlKind::PictureBox, .name = "Picture1", .left = 1000, .top = 2950, .width = 975, .height = 350,
@@ -50,6 +52,7 @@ const ControlSpec Controls[] = {
     {.kind = ControlKind::Label, .name = "Label1", .left = 2880, .top = 120, .width = 4815, .height = 1215,
      .font = {"ＭＳ Ｐゴシック", 19, true}, .transparent = true, .tabIndex = 0},
 };
+// clang-format on
 
 const QString Greeting = QStringLiteral("こんにちは！ぴ～ぴ～といっしょに、わり算のれんしゅうをしましょう。 \r\n"
                                         "まず、今日べんきょうすることをマウスでえらんでね。");
@@ -96,10 +99,7 @@ void SentakuGamen::BlinkMouth()
     }
 }
 
-void SentakuGamen::Form_Load()
-{
-    CentreOnScreen(*this);
-}
+void SentakuGamen::Form_Load() { CentreOnScreen(*this); }
 
 void SentakuGamen::Command1_Click(qint16 Index)
 {

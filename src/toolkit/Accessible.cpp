@@ -11,9 +11,8 @@ namespace {
 class StandInInterface final : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit StandInInterface(AccessibleStandIn* standIn)
-        : QAccessibleWidget(standIn,
-                            standIn->role() == AccessibleStandIn::Role::Text ? QAccessible::StaticText
-                                                                             : QAccessible::Graphic)
+        : QAccessibleWidget(
+            standIn, standIn->role() == AccessibleStandIn::Role::Text ? QAccessible::StaticText : QAccessible::Graphic)
     {
     }
 
@@ -34,16 +33,16 @@ public:
     // Read-only text without a cursor or a selection.
     void selection(int, int* start, int* end) const override { *start = *end = 0; }
     int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
+    void addSelection(int, int) override { }
+    void removeSelection(int) override { }
+    void setSelection(int, int, int) override { }
     int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
+    void setCursorPosition(int) override { }
     QString text(int start, int end) const override { return standIn()->text().mid(start, end - start); }
     int characterCount() const override { return int(standIn()->text().size()); }
     QRect characterRect(int) const override { return {}; }
     int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
+    void scrollToSubstring(int, int) override { }
     QString attributes(int offset, int* start, int* end) const override
     {
         *start = 0;

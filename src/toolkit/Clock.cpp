@@ -1,8 +1,8 @@
 #include "toolkit/Clock.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
@@ -20,7 +20,7 @@ qint64 monotonicMs()
 Clock* g_clock = nullptr;
 } // namespace
 
-RealClock::RealClock() : m_start(monotonicMs()) {}
+RealClock::RealClock() : m_start(monotonicMs()) { }
 
 qint64 RealClock::now() const { return monotonicMs() - m_start; }
 
@@ -56,10 +56,7 @@ void RealClock::waitUntilExposed(QWindow* window)
     processEvents(); // paints the first picture and makes sure it reached the screen
 }
 
-ProgramIdle::ProgramIdle(qint64 t)
-    : std::runtime_error("the program waits for input and none is scheduled"), at(t)
-{
-}
+ProgramIdle::ProgramIdle(qint64 t) : std::runtime_error("the program waits for input and none is scheduled"), at(t) { }
 
 void VirtualClock::sleep(quint32 ms) { m_now += ms; }
 

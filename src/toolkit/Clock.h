@@ -3,8 +3,8 @@
 // pumps Qt's event queue; the virtual clock (tests) lets time jump at once and
 // delivers scheduled input at exact virtual times.
 
-#include <QtGlobal>
 #include <QString>
+#include <QtGlobal>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -61,7 +61,7 @@ public:
     // Jumps from one scheduled input to the next until done() holds.
     void waitUntil(const std::function<bool()>& done) override;
     // A virtual window is on the screen the moment it is shown.
-    void waitUntilExposed(QWindow*) override {}
+    void waitUntilExposed(QWindow*) override { }
 
     // Runs action inside the first event processing at or after virtual time at.
     void schedule(qint64 at, std::function<void()> action);

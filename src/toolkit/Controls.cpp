@@ -78,7 +78,7 @@ protected:
 
 class PictureBoxWidget final : public QWidget {
 public:
-    PictureBoxWidget(QWidget* parent, const PictureBox& box) : QWidget(parent), m_box(box) {}
+    PictureBoxWidget(QWidget* parent, const PictureBox& box) : QWidget(parent), m_box(box) { }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -162,7 +162,7 @@ private:
     const QFont m_font;
 };
 
-Control::Control(Form& form, const ControlSpec& row) : m_form(form), m_spec(row), m_visible(row.visible) {}
+Control::Control(Form& form, const ControlSpec& row) : m_form(form), m_spec(row), m_visible(row.visible) { }
 
 Control::~Control() = default;
 

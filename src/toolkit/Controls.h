@@ -50,11 +50,11 @@ public:
     virtual void reset();
     // Windowed controls make and drop their child widget; labels and named
     // pictures their stand-in for assistive technology.
-    virtual void create(QWidget*) {}
+    virtual void create(QWidget*) { }
     virtual void destroy() { m_standIn = nullptr; }
     virtual QWidget* widget() const { return nullptr; }
     // Controls painted on the window's surface.
-    virtual void paint(QPainter&) const {}
+    virtual void paint(QPainter&) const { }
     virtual QRect pixelRect() const;
 
 protected:
@@ -181,11 +181,10 @@ public:
 };
 
 // The members of a control array, addressed by their index.
-template <class T>
-class ControlArray {
+template <class T> class ControlArray {
 public:
     ControlArray() = default;
-    explicit ControlArray(std::vector<T*> members) : m_members(std::move(members)) {}
+    explicit ControlArray(std::vector<T*> members) : m_members(std::move(members)) { }
     T& operator()(int index) const
     {
         for (T* m : m_members)

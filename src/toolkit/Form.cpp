@@ -63,9 +63,8 @@ void watchSession()
     if (connected || !qGuiApp)
         return;
     connected = true;
-    QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, qGuiApp, [](QSessionManager&) {
-        g_sessionEnding = true;
-    });
+    QObject::connect(
+        qGuiApp, &QGuiApplication::commitDataRequest, qGuiApp, [](QSessionManager&) { g_sessionEnding = true; });
 }
 
 // The key codes the windows see in KeyDown: letters and digits as their
@@ -152,8 +151,7 @@ protected:
                                             : CloseReason::OtherProgram;
         Form* form = &m_form;
         QMetaObject::invokeMethod(
-            this, [form, mode] { dispatch([form, mode] { form->closedFromOutside(mode); }); },
-            Qt::QueuedConnection);
+            this, [form, mode] { dispatch([form, mode] { form->closedFromOutside(mode); }); }, Qt::QueuedConnection);
     }
 
     void keyPressEvent(QKeyEvent* e) override
@@ -199,7 +197,7 @@ Form::Form(const FormSpec& design, std::span<const ControlSpec> table)
         }
         if (!names.insert(control->name()).second)
             throw std::logic_error("the window " + std::string(design.name) + " lists the control "
-                                   + control->name().toStdString() + " twice");
+                + control->name().toStdString() + " twice");
         m_controls.push_back(std::move(control));
     }
 }
@@ -247,7 +245,7 @@ void Form::Show()
         if (c->widget() && c->layout().tabIndex >= 0)
             focusable.push_back(c.get());
     std::sort(focusable.begin(), focusable.end(),
-              [](Control* a, Control* b) { return a->layout().tabIndex < b->layout().tabIndex; });
+        [](Control* a, Control* b) { return a->layout().tabIndex < b->layout().tabIndex; });
     for (Control* c : focusable)
         if (c->widget()->isVisible() && c->widget()->isEnabled()) {
             c->widget()->setFocus(Qt::TabFocusReason);
@@ -348,8 +346,8 @@ double Form::Height() const { return double(outerSize().height()) * TwipsPerPixe
 void Form::setBackColor(QRgb colour)
 {
     m_backColor = colour & 0xFFFFFF;
-    traceChange(name(), QString(), QStringLiteral("BackColor"),
-                QColor::fromRgb(m_backColor).name(QColor::HexRgb).toUpper());
+    traceChange(
+        name(), QString(), QStringLiteral("BackColor"), QColor::fromRgb(m_backColor).name(QColor::HexRgb).toUpper());
     if (m_widget)
         m_widget->repaint();
 }
@@ -390,8 +388,8 @@ void Form::setTabOrder()
             else
                 w->setFocusPolicy(Qt::NoFocus);
         }
-    std::sort(order.begin(), order.end(),
-              [](Control* a, Control* b) { return a->layout().tabIndex < b->layout().tabIndex; });
+    std::sort(
+        order.begin(), order.end(), [](Control* a, Control* b) { return a->layout().tabIndex < b->layout().tabIndex; });
     // A window with controls that take the focus is no Tab stop itself; one
     // without keeps the focus to receive the keys itself.
     if (!order.empty())

@@ -8,8 +8,8 @@
 #include "toolkit/Layout.h"
 
 #include <QColor>
-#include <QPointer>
 #include <QMargins>
+#include <QPointer>
 #include <memory>
 #include <optional>
 #include <span>
@@ -23,18 +23,18 @@ class FormWidget;
 
 // Why a window is being unloaded, as its QueryUnload event is told.
 namespace CloseReason {
-constexpr qint16 CloseBox = 0;     // close box or window menu
-constexpr qint16 Program = 1;      // the program's own Unload
-constexpr qint16 Shutdown = 2;     // the desktop session ends
+constexpr qint16 CloseBox = 0; // close box or window menu
+constexpr qint16 Program = 1; // the program's own Unload
+constexpr qint16 Shutdown = 2; // the desktop session ends
 constexpr qint16 OtherProgram = 3; // closed by some other program
-}
+} // namespace CloseReason
 
 // Modifier bits of KeyDown's Shift argument.
 namespace ShiftMask {
 constexpr qint16 Shift = 1;
 constexpr qint16 Ctrl = 2;
 constexpr qint16 Alt = 4;
-}
+} // namespace ShiftMask
 
 class Form {
 public:
@@ -71,7 +71,7 @@ public:
     const std::vector<std::unique_ptr<Control>>& controls() const { return m_controls; }
 
 protected:
-    virtual void Form_Load() {}
+    virtual void Form_Load() { }
     virtual void Form_QueryUnload(qint16& Cancel, qint16 UnloadMode)
     {
         Q_UNUSED(Cancel);
@@ -83,13 +83,8 @@ protected:
         Q_UNUSED(Shift);
     }
 
-    template <class T>
-    T& single(const char* name) const
-    {
-        return dynamic_cast<T&>(control(QString::fromUtf8(name)));
-    }
-    template <class T>
-    ControlArray<T> array(const char* name) const
+    template <class T> T& single(const char* name) const { return dynamic_cast<T&>(control(QString::fromUtf8(name))); }
+    template <class T> ControlArray<T> array(const char* name) const
     {
         std::vector<T*> members;
         for (const auto& c : m_controls)

@@ -23,7 +23,7 @@ constexpr Color Window = 0xFFFFFF;
 constexpr Color WindowText = 0x000000;
 constexpr Color ButtonFace = 0xF0F0F0;
 constexpr Color ButtonText = 0x000000;
-}
+} // namespace SystemColor
 
 struct FontSpec {
     const char* face = nullptr; // nullptr: the toolkit's default font
@@ -46,10 +46,10 @@ struct ControlSpec {
     bool transparent = false; // labels: only the text is painted
     Align align = Align::Left;
     ShapeKind shape = ShapeKind::Rectangle;
-    int borderWidth = 1;       // shapes and lines, in pixels
-    bool xorPen = false;       // lines: exclusive-or drawing
+    int borderWidth = 1; // shapes and lines, in pixels
+    bool xorPen = false; // lines: exclusive-or drawing
     bool sunkenBorder = false; // pictures: 2-pixel three-dimensional border
-    int tabIndex = -1;         // focusable controls, in Tab order
+    int tabIndex = -1; // focusable controls, in Tab order
     const char* toolTip = nullptr;
     // What assistive technology calls the control; a label without one is
     // known by its caption.

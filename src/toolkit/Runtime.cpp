@@ -35,8 +35,8 @@ void buryTheDead()
 bool canShowDialogs()
 {
     const QString platform = QGuiApplication::platformName();
-    return qobject_cast<QApplication*>(QCoreApplication::instance())
-        && platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) && platform != QLatin1String("offscreen")
+        && platform != QLatin1String("minimal");
 }
 } // namespace
 
@@ -79,7 +79,7 @@ void FatalError(const QString& message)
     if (!showing && canShowDialogs()) {
         showing = true;
         QMessageBox::critical(nullptr, g_fatalTitle,
-                              g_fatalPreamble.isEmpty() ? message : g_fatalPreamble + QStringLiteral("\n\n") + message);
+            g_fatalPreamble.isEmpty() ? message : g_fatalPreamble + QStringLiteral("\n\n") + message);
     }
     std::_Exit(1);
 }
@@ -93,7 +93,7 @@ void setFatalErrorTexts(const QString& title, const QString& preamble)
 void LostWindow()
 {
     std::fprintf(stderr, "%s: a window of the program was destroyed by another program; the program ends\n",
-                 qPrintable(QCoreApplication::applicationName()));
+        qPrintable(QCoreApplication::applicationName()));
     std::fflush(stderr);
     std::_Exit(1);
 }

@@ -34,8 +34,8 @@ QByteArray soundServer()
     if (const QByteArray named = qgetenv("PULSE_SERVER"); !named.isEmpty())
         return named;
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    for (const QByteArray& socket : {runtime.isEmpty() ? QByteArray() : runtime + "/pulse/native",
-                                      QByteArray("/run/pulse/native")})
+    for (const QByteArray& socket :
+        {runtime.isEmpty() ? QByteArray() : runtime + "/pulse/native", QByteArray("/run/pulse/native")})
         if (!socket.isEmpty() && QFileInfo(QString::fromLocal8Bit(socket)).exists())
             return "unix:" + socket;
     return {};
@@ -52,7 +52,8 @@ void keepTheLibraryFromMakingACookie()
     const QString config = qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME")
         ? QDir::homePath() + QStringLiteral("/.config")
         : qEnvironmentVariable("XDG_CONFIG_HOME");
-    for (const QString& cookie : {config + QStringLiteral("/pulse/cookie"), QDir::homePath() + QStringLiteral("/.pulse-cookie")})
+    for (const QString& cookie :
+        {config + QStringLiteral("/pulse/cookie"), QDir::homePath() + QStringLiteral("/.pulse-cookie")})
         if (QFileInfo::exists(cookie))
             return;
     qputenv("PULSE_COOKIE", "/dev/zero");

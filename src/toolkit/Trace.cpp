@@ -28,8 +28,7 @@ QString ScreenTrace::valueAt(const QString& control, const QString& property, qi
 
 void setTrace(ScreenTrace* trace) { g_trace = trace; }
 
-void traceChange(const QString& window, const QString& control, const QString& property,
-                 const QString& value)
+void traceChange(const QString& window, const QString& control, const QString& property, const QString& value)
 {
     if (g_trace)
         g_trace->entries.push_back({clock().now(), window, control, property, value});

@@ -28,7 +28,6 @@ public:
 
 // While a trace is installed every change is appended to it.
 void setTrace(ScreenTrace* trace);
-void traceChange(const QString& window, const QString& control, const QString& property,
-                 const QString& value);
+void traceChange(const QString& window, const QString& control, const QString& property, const QString& value);
 
 } // namespace fuwapomu

@@ -23,7 +23,7 @@ const Case Cases[] = {
     {"X11 desktop: Qt's own choice", std::nullopt, std::nullopt, ":0", ""},
     {"Wayland desktop with XWayland", std::nullopt, "wayland-0", ":0", "xcb;wayland"},
     {"Wayland desktop without XWayland: Qt tries X, then Wayland", std::nullopt, "wayland-0", std::nullopt,
-     "xcb;wayland"},
+        "xcb;wayland"},
     {"the user asked for Wayland", "wayland", "wayland-0", ":0", ""},
     {"the user asked for X", "xcb", "wayland-0", ":0", ""},
 };

@@ -29,14 +29,12 @@ constexpr QRgb kWhite = 0xffffffff;
 
 QImage picture(const QString& asset, int scale)
 {
-    const QString path = QStringLiteral(":/pictures/%1%2.png").arg(asset, scale == 2 ? QStringLiteral("@2x") : QString());
+    const QString path
+        = QStringLiteral(":/pictures/%1%2.png").arg(asset, scale == 2 ? QStringLiteral("@2x") : QString());
     return QImage(path).convertToFormat(QImage::Format_ARGB32);
 }
 
-QRect scaled(const QRect& r, int s)
-{
-    return QRect(r.topLeft() * s, r.size() * s);
-}
+QRect scaled(const QRect& r, int s) { return QRect(r.topLeft() * s, r.size() * s); }
 
 std::string colour(QRgb c)
 {
@@ -98,10 +96,7 @@ struct AssetAtScale {
     int scale;
 };
 
-void PrintTo(const AssetAtScale& a, std::ostream* os)
-{
-    *os << a.asset.name << " at " << a.scale << "x";
-}
+void PrintTo(const AssetAtScale& a, std::ostream* os) { *os << a.asset.name << " at " << a.scale << "x"; }
 
 std::vector<AssetAtScale> everyAssetAtBothScales()
 {
@@ -145,14 +140,14 @@ TEST_P(EveryAsset, LoadsAtItsPixelSize)
 TEST_P(EveryAsset, HasItsBackdrop)
 {
     const auto& [asset, s] = GetParam();
-    const QPoint corners[] = {{0, 0}, {image.width() - 1, 0}, {0, image.height() - 1},
-                              {image.width() - 1, image.height() - 1}};
+    const QPoint corners[]
+        = {{0, 0}, {image.width() - 1, 0}, {0, image.height() - 1}, {image.width() - 1, image.height() - 1}};
     switch (asset.backdrop) {
     case Backdrop::White:
     case Backdrop::Black:
     case Backdrop::PlainSkin: {
         const QRgb expected = asset.backdrop == Backdrop::White ? kWhite
-                            : asset.backdrop == Backdrop::Black ? kBlack
+            : asset.backdrop == Backdrop::Black                 ? kBlack
                                                                 : kSkin;
         for (const QPoint& c : corners)
             EXPECT_EQ(colour(image.pixel(c)), colour(expected)) << "corner " << c.x() << "," << c.y();
@@ -194,12 +189,9 @@ TEST_P(EveryAsset, HasItsBackdrop)
 
 INSTANTIATE_TEST_SUITE_P(assets, EveryAsset, testing::ValuesIn(everyAssetAtBothScales()), testName);
 
-class AtBothScales : public testing::TestWithParam<int> {};
+class AtBothScales : public testing::TestWithParam<int> { };
 
-std::string scaleName(const testing::TestParamInfo<int>& info)
-{
-    return info.param == 2 ? "2x" : "1x";
-}
+std::string scaleName(const testing::TestParamInfo<int>& info) { return info.param == 2 ? "2x" : "1x"; }
 
 TEST_P(AtBothScales, ThreeIconsShareOnePicture)
 {
@@ -212,9 +204,8 @@ TEST_P(AtBothScales, ThreeIconsShareOnePicture)
 TEST_P(AtBothScales, DemoIconIsADoodleInTheSixteenStandardColours)
 {
     const int s = GetParam();
-    const QSet<QRgb> palette{0xff000000, 0xff800000, 0xff008000, 0xff808000, 0xff000080, 0xff800080,
-                             0xff008080, 0xffc0c0c0, 0xff808080, 0xffff0000, 0xff00ff00, 0xffffff00,
-                             0xff0000ff, 0xffff00ff, 0xff00ffff, 0xffffffff};
+    const QSet<QRgb> palette{0xff000000, 0xff800000, 0xff008000, 0xff808000, 0xff000080, 0xff800080, 0xff008080,
+        0xffc0c0c0, 0xff808080, 0xffff0000, 0xff00ff00, 0xffffff00, 0xff0000ff, 0xffff00ff, 0xff00ffff, 0xffffffff};
     const QImage icon = picture(QStringLiteral("Demoform.Icon"), s);
     QSet<QRgb> used;
     for (int y = 0; y < icon.height(); ++y)
@@ -398,14 +389,11 @@ struct NamedColour {
     const char* asset;
     QRgb colour;
     QRect region; // at natural size
-    int least;    // pixels of exactly that colour in the region at natural size
+    int least; // pixels of exactly that colour in the region at natural size
     const char* what;
 };
 
-void PrintTo(const NamedColour& n, std::ostream* os)
-{
-    *os << n.asset << " " << n.what;
-}
+void PrintTo(const NamedColour& n, std::ostream* os) { *os << n.asset << " " << n.what; }
 
 constexpr int kNone = -1; // "least" of a part that must be missing
 
@@ -492,7 +480,7 @@ void PrintTo(const NamedColourAtScale& n, std::ostream* os)
     *os << " at " << n.scale << "x";
 }
 
-class DescribedColour : public testing::TestWithParam<NamedColourAtScale> {};
+class DescribedColour : public testing::TestWithParam<NamedColourAtScale> { };
 
 TEST_P(DescribedColour, ShowsInItsPartAsWholePixels)
 {
@@ -522,22 +510,18 @@ std::vector<NamedColourAtScale> everyNamedColourAtBothScales()
 }
 
 INSTANTIATE_TEST_SUITE_P(assets, DescribedColour, testing::ValuesIn(everyNamedColourAtBothScales()),
-                         [](const testing::TestParamInfo<NamedColourAtScale>& info) {
-                             return std::to_string(info.index / 2) + "_" + identifier(info.param.named.asset)
-                                  + (info.param.scale == 2 ? "_2x" : "_1x");
-                         });
-
+    [](const testing::TestParamInfo<NamedColourAtScale>& info) {
+        return std::to_string(info.index / 2) + "_" + identifier(info.param.named.asset)
+            + (info.param.scale == 2 ? "_2x" : "_1x");
+    });
 
 // The @2x picture is the same picture as the natural one: almost everywhere
 // the 2 x 2 block of a natural pixel comes close to it, averaged over the
 // block (a smooth rendering) or in one of its pixels (a drawing whose
 // outlines stay one pixel wide at twice the size).
-class DoubleSize : public testing::TestWithParam<Asset> {};
+class DoubleSize : public testing::TestWithParam<Asset> { };
 
-void PrintTo(const Asset& a, std::ostream* os)
-{
-    *os << a.name;
-}
+void PrintTo(const Asset& a, std::ostream* os) { *os << a.name; }
 
 TEST_P(DoubleSize, MatchesTheNaturalPicture)
 {
@@ -547,10 +531,10 @@ TEST_P(DoubleSize, MatchesTheNaturalPicture)
     ASSERT_FALSE(one.isNull());
     ASSERT_EQ(two.size(), one.size() * 2);
     // Distance of premultiplied colours and alpha.
-    auto distance = [](const int (&a)[4], QRgb p) {
+    auto distance = [](const int(&a)[4], QRgb p) {
         const int alpha = qAlpha(p);
         return std::abs(a[0] - qRed(p) * alpha / 255) + std::abs(a[1] - qGreen(p) * alpha / 255)
-             + std::abs(a[2] - qBlue(p) * alpha / 255) + std::abs(a[3] - alpha);
+            + std::abs(a[2] - qBlue(p) * alpha / 255) + std::abs(a[3] - alpha);
     };
     int far = 0;
     for (int y = 0; y < one.height(); ++y)
@@ -574,12 +558,12 @@ TEST_P(DoubleSize, MatchesTheNaturalPicture)
 }
 
 INSTANTIATE_TEST_SUITE_P(assets, DoubleSize, testing::ValuesIn(kCatalogue),
-                         [](const testing::TestParamInfo<Asset>& info) { return identifier(info.param.name); });
+    [](const testing::TestParamInfo<Asset>& info) { return identifier(info.param.name); });
 
 // The program icon for the desktop's icon theme, at each size a theme asks
 // for: the drawn icon itself at 32 and 64, the same face everywhere, the
 // top-left corner cut off and every other pixel opaque.
-class DesktopIcon : public testing::TestWithParam<int> {};
+class DesktopIcon : public testing::TestWithParam<int> { };
 
 TEST_P(DesktopIcon, IsTheProgramIconAtThatSize)
 {
@@ -608,7 +592,8 @@ TEST_P(DesktopIcon, IsTheProgramIconAtThatSize)
             const QRgb p = drawn.pixel(x, y);
             if (qAlpha(p) == 0)
                 continue;
-            far += std::abs(sum[0] / n - qRed(p)) + std::abs(sum[1] / n - qGreen(p)) + std::abs(sum[2] / n - qBlue(p)) > 200;
+            far += std::abs(sum[0] / n - qRed(p)) + std::abs(sum[1] / n - qGreen(p)) + std::abs(sum[2] / n - qBlue(p))
+                > 200;
         }
     EXPECT_LT(far, 32 * 32 / 6) << far << " places differ strongly from the drawn icon";
     EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0) << "the cut corner";
@@ -617,7 +602,7 @@ TEST_P(DesktopIcon, IsTheProgramIconAtThatSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(assets, DesktopIcon, testing::Values(16, 22, 24, 32, 48, 64, 128, 256),
-                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "px"; });
+    [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "px"; });
 
 // ---------------------------------------------------------------------------
 // The jingle
@@ -625,7 +610,8 @@ INSTANTIATE_TEST_SUITE_P(assets, DesktopIcon, testing::Values(16, 22, 24, 32, 48
 std::uint32_t le32(const QByteArray& b, qsizetype at)
 {
     return static_cast<std::uint8_t>(b[at]) | static_cast<std::uint8_t>(b[at + 1]) << 8
-         | static_cast<std::uint8_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 3])) << 24;
+        | static_cast<std::uint8_t>(b[at + 2]) << 16
+        | static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 3])) << 24;
 }
 
 std::uint16_t le16(const QByteArray& b, qsizetype at)
@@ -635,7 +621,7 @@ std::uint16_t le16(const QByteArray& b, qsizetype at)
 
 // The committed file, and the copy beside the program in the build
 // directory, where the demo finds it by its plain name.
-class Jingle : public testing::TestWithParam<const char*> {};
+class Jingle : public testing::TestWithParam<const char*> { };
 
 TEST_P(Jingle, IsAShortSixteenBitPcmWave)
 {
@@ -696,8 +682,8 @@ TEST_P(Jingle, IsAShortSixteenBitPcmWave)
 }
 
 INSTANTIATE_TEST_SUITE_P(assets, Jingle, testing::Values(FUWAPOMU_JINGLE, FUWAPOMU_JINGLE_IN_BUILD_DIR),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.index == 0 ? "source" : "build_dir");
-                         });
+    [](const testing::TestParamInfo<const char*>& info) {
+        return std::string(info.index == 0 ? "source" : "build_dir");
+    });
 
 } // namespace

@@ -76,9 +76,9 @@ public:
         QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         server.setProcessEnvironment(environment());
         server.setProcessChannelMode(QProcess::MergedChannels);
-        server.start(pulseaudio, {"--daemonize=no", "-n", "--exit-idle-time=-1", "--log-target=stderr",
-                                  "--load=module-native-protocol-unix auth-anonymous=1",
-                                  "--load=module-null-sink sink_name=testsink"});
+        server.start(pulseaudio,
+            {"--daemonize=no", "-n", "--exit-idle-time=-1", "--log-target=stderr",
+                "--load=module-native-protocol-unix auth-anonymous=1", "--load=module-null-sink sink_name=testsink"});
         if (!server.waitForStarted(5000))
             return "pulseaudio did not start";
         if (!waitFor([&] { return QFile::exists(socket()) || server.state() == QProcess::NotRunning; }, 10000)
@@ -109,7 +109,7 @@ private:
     QProcess server;
 };
 
-class DemoRealSoundTest : public DemoTest {};
+class DemoRealSoundTest : public DemoTest { };
 
 [[noreturn]] void fail(const std::string& why)
 {
@@ -134,8 +134,8 @@ public:
             fail("cannot copy the jingle");
         recorder.setProcessEnvironment(server->environment());
         recorder.setStandardOutputFile(path);
-        recorder.start(parec, {"-d", "testsink.monitor", "--format=s16le", "--rate=44100", "--channels=1",
-                               "--latency-msec=20"});
+        recorder.start(
+            parec, {"-d", "testsink.monitor", "--format=s16le", "--rate=44100", "--channels=1", "--latency-msec=20"});
         // parec delivers nothing for about the first second.
         if (!recorder.waitForStarted(5000) || !waitFor([&] { return recorded() > 0; }, 10000))
             fail("parec records nothing");
@@ -186,10 +186,10 @@ private:
     const double whilePlaying = rms(raw, played + slack, keyPressed);
     const double afterTheKey = rms(raw, keyPressed + slack, afterwards);
     std::fprintf(stderr, "RMS of the 16-bit samples: %.0f while the jingle plays, %.1f after the Shift key\n",
-                 whilePlaying, afterTheKey);
+        whilePlaying, afterTheKey);
     std::fprintf(stderr, "demo ended at %lld ms, NoPlayMode %d\n", t.now(), int(demo.NoPlayMode));
     std::fprintf(stderr, "jingle heard: %s, silent after the key: %s\n", whilePlaying > 1000 ? "yes" : "no",
-                 afterTheKey >= 0 && afterTheKey < 30 ? "yes" : "no");
+        afterTheKey >= 0 && afterTheKey < 30 ? "yes" : "no");
     std::fflush(stderr);
     std::_Exit(0);
 }
@@ -246,8 +246,8 @@ constexpr qint64 CheckedSamples = 44100 * 36 / 10;
         fail("the recording is shorter than the jingle");
     const double inRecording = longestSilenceMs(recorded, heardFrom, heardFrom + CheckedSamples);
     const double inFile = longestSilenceMs(score, scoreFrom, scoreFrom + CheckedSamples);
-    std::fprintf(stderr, "longest silence in the first 3.6 s: %.1f ms recorded, %.1f ms in the file\n",
-                 inRecording, inFile);
+    std::fprintf(
+        stderr, "longest silence in the first 3.6 s: %.1f ms recorded, %.1f ms in the file\n", inRecording, inFile);
     std::fprintf(stderr, "the file has no break: %s\n", inFile <= 50 ? "yes" : "no");
     std::fprintf(stderr, "the jingle plays without a break: %s\n", inRecording <= 50 ? "yes" : "no");
     std::fflush(stderr);
@@ -278,7 +278,7 @@ TEST_F(DemoRealSoundTest, TheJingleKeepsPlayingWhileTheWindowThreadSleeps)
     if (const std::string why = RealServer::unavailable(pulseaudio, parec); !why.empty())
         GTEST_SKIP() << why;
     EXPECT_EXIT(playTheDemoInRealTime(pulseaudio, parec, folders.dataPath()), ::testing::ExitedWithCode(0),
-                "the file has no break: yes\nthe jingle plays without a break: yes");
+        "the file has no break: yes\nthe jingle plays without a break: yes");
 }
 
 TEST_F(DemoRealSoundTest, TheJingleIsHeardAndAShiftKeyCutsItOff)
@@ -287,7 +287,7 @@ TEST_F(DemoRealSoundTest, TheJingleIsHeardAndAShiftKeyCutsItOff)
     if (const std::string why = RealServer::unavailable(pulseaudio, parec); !why.empty())
         GTEST_SKIP() << why;
     EXPECT_EXIT(playTheDemoOnARealServer(pulseaudio, parec, folders.dataPath()), ::testing::ExitedWithCode(0),
-                "demo ended at 5870 ms, NoPlayMode -1\njingle heard: yes, silent after the key: yes");
+        "demo ended at 5870 ms, NoPlayMode -1\njingle heard: yes, silent after the key: yes");
 }
 
 } // namespace

@@ -148,7 +148,7 @@ struct KeyCase {
 
 void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
-class DemoKeyTest : public DemoTest, public ::testing::WithParamInterface<KeyCase> {};
+class DemoKeyTest : public DemoTest, public ::testing::WithParamInterface<KeyCase> { };
 
 TEST_P(DemoKeyTest, AKeyWithShiftCtrlOrAltCutsTheJingleOffAndTheDemoRunsOn)
 {
@@ -163,26 +163,24 @@ TEST_P(DemoKeyTest, AKeyWithShiftCtrlOrAltCutsTheJingleOffAndTheDemoRunsOn)
 
     QStringList expected = {"0 stop", "0 play " + folders.inCurrent("TODEMO.WAV")};
     if (c.silences)
-        expected << "1500 stop" << "3120 stop";
+        expected << "1500 stop"
+                 << "3120 stop";
     EXPECT_EQ(sound.timedRequests(), expected);
     EXPECT_EQ(demo.NoPlayMode, c.silences ? True : False);
     EXPECT_EQ(t.now(), 5870);
     EXPECT_EQ(stepsOf(t.trace, Home), expectedTimeline()) << "the key changes nothing on the screen";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, DemoKeyTest,
+INSTANTIATE_TEST_SUITE_P(Keys, DemoKeyTest,
     ::testing::Values(KeyCase{"ShiftAlone", Qt::Key_Shift, Qt::NoModifier, true},
-                      KeyCase{"CtrlAlone", Qt::Key_Control, Qt::ControlModifier, true},
-                      KeyCase{"AltAlone", Qt::Key_Alt, Qt::AltModifier, true},
-                      KeyCase{"ShiftA", Qt::Key_A, Qt::ShiftModifier, true},
-                      KeyCase{"CtrlC", Qt::Key_C, Qt::ControlModifier, true},
-                      KeyCase{"AltF4", Qt::Key_F4, Qt::AltModifier, true},
-                      KeyCase{"CtrlShiftSpace", Qt::Key_Space, Qt::ControlModifier | Qt::ShiftModifier, true},
-                      KeyCase{"PlainA", Qt::Key_A, Qt::NoModifier, false},
-                      KeyCase{"PlainSpace", Qt::Key_Space, Qt::NoModifier, false},
-                      KeyCase{"PlainEnter", Qt::Key_Return, Qt::NoModifier, false},
-                      KeyCase{"PlainEscape", Qt::Key_Escape, Qt::NoModifier, false}),
+        KeyCase{"CtrlAlone", Qt::Key_Control, Qt::ControlModifier, true},
+        KeyCase{"AltAlone", Qt::Key_Alt, Qt::AltModifier, true}, KeyCase{"ShiftA", Qt::Key_A, Qt::ShiftModifier, true},
+        KeyCase{"CtrlC", Qt::Key_C, Qt::ControlModifier, true}, KeyCase{"AltF4", Qt::Key_F4, Qt::AltModifier, true},
+        KeyCase{"CtrlShiftSpace", Qt::Key_Space, Qt::ControlModifier | Qt::ShiftModifier, true},
+        KeyCase{"PlainA", Qt::Key_A, Qt::NoModifier, false},
+        KeyCase{"PlainSpace", Qt::Key_Space, Qt::NoModifier, false},
+        KeyCase{"PlainEnter", Qt::Key_Return, Qt::NoModifier, false},
+        KeyCase{"PlainEscape", Qt::Key_Escape, Qt::NoModifier, false}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
 TEST_F(DemoTest, TheSilentRequestAsksForDummyWavWithoutTheDefaultSound)
@@ -193,8 +191,9 @@ TEST_F(DemoTest, TheSilentRequestAsksForDummyWavWithoutTheDefaultSound)
     RecordingSound sound;
     t.at(2000, [&] { pressKey(demo.widget(), Qt::Key_Shift, Qt::ShiftModifier); });
     demo.Show();
-    EXPECT_EQ(sound.timedRequests(), QStringList({"0 stop", "0 play " + folders.inCurrent("TODEMO.WAV"), "2000 stop",
-                                      "2000 play " + folders.inCurrent("Dummy.wav")}));
+    EXPECT_EQ(sound.timedRequests(),
+        QStringList({"0 stop", "0 play " + folders.inCurrent("TODEMO.WAV"), "2000 stop",
+            "2000 play " + folders.inCurrent("Dummy.wav")}));
 }
 
 struct JingleCase {
@@ -205,7 +204,7 @@ struct JingleCase {
 
 void PrintTo(const JingleCase& c, std::ostream* os) { *os << c.name; }
 
-class DemoJingleTest : public DemoTest, public ::testing::WithParamInterface<JingleCase> {};
+class DemoJingleTest : public DemoTest, public ::testing::WithParamInterface<JingleCase> { };
 
 TEST_P(DemoJingleTest, TheJingleIsLookedUpInTheCurrentDirectoryThenTheDataFolder)
 {
@@ -234,12 +233,12 @@ TEST_P(DemoJingleTest, TheJingleIsLookedUpInTheCurrentDirectoryThenTheDataFolder
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, DemoJingleTest,
-                         ::testing::Values(JingleCase{"CurrentDirectory", true, false, false, "current"},
-                                           JingleCase{"CurrentBeforeData", true, true, false, "current"},
-                                           JingleCase{"DataFolder", false, true, false, "data"},
-                                           JingleCase{"MissingGivesTheDefaultSoundOnce", false, false, false, "beep"},
-                                           JingleCase{"NoPlayModeSetBeforeLoad", true, false, true, ""}),
-                         [](const ::testing::TestParamInfo<JingleCase>& info) { return info.param.name; });
+    ::testing::Values(JingleCase{"CurrentDirectory", true, false, false, "current"},
+        JingleCase{"CurrentBeforeData", true, true, false, "current"},
+        JingleCase{"DataFolder", false, true, false, "data"},
+        JingleCase{"MissingGivesTheDefaultSoundOnce", false, false, false, "beep"},
+        JingleCase{"NoPlayModeSetBeforeLoad", true, false, true, ""}),
+    [](const ::testing::TestParamInfo<JingleCase>& info) { return info.param.name; });
 
 TEST_F(DemoTest, WithoutASoundServerTheDemoRunsSilentlyToItsEnd)
 {
@@ -296,7 +295,7 @@ void runWholeProgram()
     SentakuGamen& selection = SentakuGamen::instance();
     MainGamen& drill = MainGamen::instance();
     setEndHook([&] { std::fprintf(stderr, "windows: %s\n", qPrintable(describeLoads(t.trace))); });
-        bool chosen = false, drillSeen = false, closed = false;
+    bool chosen = false, drillSeen = false, closed = false;
     std::function<void()> child = [&] {
         if (!chosen && isOnScreen(selection) && selection.Command1(0).Enabled()) {
             click(selection.Command1(0));
@@ -319,9 +318,9 @@ void runWholeProgram()
 TEST_F(DemoTest, TheWholeProgramRunsFromTheDemoUntilACloseBoxEndsIt)
 {
     EXPECT_EXIT(runWholeProgram(), ::testing::ExitedWithCode(0),
-                "windows: 0 Demoform\\.Loaded=true, 5870 Demoform\\.Loaded=false, 5870 SentakuGamen\\.Loaded=true, "
-                "[0-9]+ SentakuGamen\\.Loaded=false, [0-9]+ MainGamen\\.Loaded=true, [0-9]+ MainGamen\\.Loaded=false, "
-                "[0-9]+ SentakuGamen\\.Loaded=true\n");
+        "windows: 0 Demoform\\.Loaded=true, 5870 Demoform\\.Loaded=false, 5870 SentakuGamen\\.Loaded=true, "
+        "[0-9]+ SentakuGamen\\.Loaded=false, [0-9]+ MainGamen\\.Loaded=true, [0-9]+ MainGamen\\.Loaded=false, "
+        "[0-9]+ SentakuGamen\\.Loaded=true\n");
 }
 
 } // namespace

@@ -84,10 +84,12 @@ TEST(DemoformLayout, ControlsFrontToBack)
     QStringList expected;
     for (int i = 7; i >= 1; --i)
         expected << QStringLiteral("Image2(%1)").arg(i);
-    expected << "Label2" << "Label1";
+    expected << "Label2"
+             << "Label1";
     for (int i = 19; i >= 1; --i)
         expected << QStringLiteral("Line1(%1)").arg(i);
-    expected << "Image2(0)" << "Image1";
+    expected << "Image2(0)"
+             << "Image1";
     EXPECT_EQ(names, expected);
 }
 
@@ -96,9 +98,9 @@ TEST(DemoformLayout, FrameStoresLieBelowTheClientAreaWithTheirPictures)
     struct Store {
         int index, left, top, widthPx, heightPx;
     };
-    const Store stores[] = {{0, 240, 1920, 60, 50}, {1, 960, 1920, 60, 50},  {2, 1680, 1920, 60, 50},
-                            {3, 2400, 1920, 60, 50}, {4, 3120, 1920, 60, 50}, {5, 240, 2880, 60, 100},
-                            {6, 960, 2880, 60, 100}, {7, 1680, 2880, 60, 100}};
+    const Store stores[]
+        = {{0, 240, 1920, 60, 50}, {1, 960, 1920, 60, 50}, {2, 1680, 1920, 60, 50}, {3, 2400, 1920, 60, 50},
+            {4, 3120, 1920, 60, 50}, {5, 240, 2880, 60, 100}, {6, 960, 2880, 60, 100}, {7, 1680, 2880, 60, 100}};
     VirtualTime t;
     RecordingSound sound;
     Demoform& demo = Demoform::instance();
@@ -151,7 +153,7 @@ void PrintTo(const LetterCase& l, std::ostream* os)
     *os << "Line1(" << l.first << ".." << l.last << ") " << l.letter;
 }
 
-class WordMarkLetter : public ::testing::TestWithParam<LetterCase> {};
+class WordMarkLetter : public ::testing::TestWithParam<LetterCase> { };
 
 TEST_P(WordMarkLetter, HasItsStrokesColourAndBoxAndStandsOnTheLine)
 {
@@ -171,10 +173,10 @@ TEST_P(WordMarkLetter, HasItsStrokesColourAndBoxAndStandsOnTheLine)
     EXPECT_EQ(b.bottom, Baseline) << l.letter << " stands on the line";
 }
 
-INSTANTIATE_TEST_SUITE_P(Tonbot, WordMarkLetter, ::testing::ValuesIn(Letters),
-                         [](const ::testing::TestParamInfo<LetterCase>& info) {
-                             return std::to_string(info.index + 1) + info.param.letter;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Tonbot, WordMarkLetter, ::testing::ValuesIn(Letters), [](const ::testing::TestParamInfo<LetterCase>& info) {
+        return std::to_string(info.index + 1) + info.param.letter;
+    });
 
 const LetterCase& letterOf(int index)
 {
@@ -225,8 +227,10 @@ TEST(WordMark, NineteenStrokesOfWholePixelsLeaningLikeItalics)
         for (const auto& [px, py] : {std::pair{x0, y0}, std::pair{x1, y1}}) {
             bool joined = false;
             for (int j = letter.first; j <= letter.last; ++j)
-                joined = joined || (j != i && distanceSquared(lineSpec(j), px, py) <= 2 * TwipsPerPixel * TwipsPerPixel);
-            EXPECT_TRUE(joined) << "Line1(" << i << ") ends at " << px << "," << py << " on no other stroke of its letter";
+                joined
+                    = joined || (j != i && distanceSquared(lineSpec(j), px, py) <= 2 * TwipsPerPixel * TwipsPerPixel);
+            EXPECT_TRUE(joined) << "Line1(" << i << ") ends at " << px << "," << py
+                                << " on no other stroke of its letter";
         }
     }
 }
@@ -265,15 +269,15 @@ TEST(WordMark, LettersStandLeftToRightRightOfTheStage)
 
 // What the screen shows at a moment of the demo, pixel by pixel.
 struct ScreenCase {
-    int at;           // the probe's time; it runs in the next event processing
-    QRgb background;  // the window's colour then
-    int letters;      // letters revealed
+    int at; // the probe's time; it runs in the next event processing
+    QRgb background; // the window's colour then
+    int letters; // letters revealed
     bool year;
 };
 
 void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.at << " ms"; }
 
-class DemoScreen : public DemoTest, public ::testing::WithParamInterface<ScreenCase> {};
+class DemoScreen : public DemoTest, public ::testing::WithParamInterface<ScreenCase> { };
 
 TEST_P(DemoScreen, ShowsTheStageTheRevealedLettersAndNothingElse)
 {
@@ -336,16 +340,11 @@ TEST_P(DemoScreen, ShowsTheStageTheRevealedLettersAndNothingElse)
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, DemoScreen,
-                         ::testing::Values(ScreenCase{500, 0x000000, 0, false}, ScreenCase{1150, 0x000000, 1, false},
-                                           ScreenCase{1450, 0x000000, 2, false},
-                                           ScreenCase{2060, 0xFFFFFF, 3, false},
-                                           ScreenCase{2300, 0x333333, 3, false},
-                                           ScreenCase{2400, 0x000000, 4, false},
-                                           ScreenCase{3000, 0x000000, 5, false},
-                                           ScreenCase{3200, 0x000000, 6, false},
-                                           ScreenCase{3400, 0x000000, 6, true}, ScreenCase{5800, 0x000000, 6, true}),
-                         [](const ::testing::TestParamInfo<ScreenCase>& info) {
-                             return "At" + std::to_string(info.param.at);
-                         });
+    ::testing::Values(ScreenCase{500, 0x000000, 0, false}, ScreenCase{1150, 0x000000, 1, false},
+        ScreenCase{1450, 0x000000, 2, false}, ScreenCase{2060, 0xFFFFFF, 3, false},
+        ScreenCase{2300, 0x333333, 3, false}, ScreenCase{2400, 0x000000, 4, false},
+        ScreenCase{3000, 0x000000, 5, false}, ScreenCase{3200, 0x000000, 6, false}, ScreenCase{3400, 0x000000, 6, true},
+        ScreenCase{5800, 0x000000, 6, true}),
+    [](const ::testing::TestParamInfo<ScreenCase>& info) { return "At" + std::to_string(info.param.at); });
 
 } // namespace

@@ -36,7 +36,7 @@ void mascot(std::vector<Step>& changes, qint64 from, int closedFrame, int openFr
 {
     for (int step = 0; step < 7; ++step)
         changes.push_back({from + 100 * step, "Image1.Picture",
-                           QStringLiteral("MainGamen.Image2(%1)").arg(step % 2 == 0 ? closedFrame : openFrame)});
+            QStringLiteral("MainGamen.Image2(%1)").arg(step % 2 == 0 ? closedFrame : openFrame)});
 }
 void talk(std::vector<Step>& changes, qint64 from) { mascot(changes, from, 2, 3); }
 void point(std::vector<Step>& changes, qint64 from) { mascot(changes, from, 0, 1); }
@@ -76,8 +76,8 @@ TEST_F(DrillTest, CourseTwoProblemRunsWrongHintRightOnTheTimeline)
     talk(expected, 1000);
     expected.push_back({2000, "PiPiSerif.Caption", HintSaid});
     expected.push_back({2000, "PiPihint.Caption",
-                        QStringLiteral("九九9のだんの中で、58をこえない、一番大きな数は何かな？\r\n"
-                                       "その数を、58から引いた数が、あまりだよ。")});
+        QStringLiteral("九九9のだんの中で、58をこえない、一番大きな数は何かな？\r\n"
+                       "その数を、58から引いた数が、あまりだよ。")});
     expected.push_back({2000, "PiPihint.Visible", "true"});
     point(expected, 2000);
     expected.push_back({2700, "syou(0).Focus", "true"});
@@ -108,9 +108,8 @@ TEST_F(DrillTest, CourseOneHasNoRemainderColumnAndARightQuotientAloneIsRight)
 {
     prepare(1, {TwentyEightBySeven, TwentyEightBySeven});
     const std::vector<TraceEntry>& trace = time.trace.entries;
-    const auto shown = std::find_if(trace.begin(), trace.end(), [](const TraceEntry& e) {
-        return e.control.isEmpty() && e.property == "Visible" && e.value == "true";
-    });
+    const auto shown = std::find_if(trace.begin(), trace.end(),
+        [](const TraceEntry& e) { return e.control.isEmpty() && e.property == "Visible" && e.value == "true"; });
     ASSERT_NE(shown, trace.end());
     QStringList hiddenBeforeShowing;
     for (auto it = trace.begin(); it != shown; ++it)
@@ -136,12 +135,9 @@ TEST_F(DrillTest, CourseOneHasNoRemainderColumnAndARightQuotientAloneIsRight)
     EXPECT_EQ(afterTab, window.Command1.widget()) << "Tab goes from the quotient box straight to the answer button";
     EXPECT_EQ(said(), (QStringList{Asking, Right, Asking, Ending}));
     EXPECT_EQ(stepsOf(time.trace, Home, {"Shape2(0).Visible"}),
-              (std::vector<Step>{{1000, "Shape2(0).Visible", "true"},
-                                 {1100, "Shape2(0).Visible", "false"},
-                                 {1200, "Shape2(0).Visible", "true"},
-                                 {1300, "Shape2(0).Visible", "false"},
-                                 {1400, "Shape2(0).Visible", "true"},
-                                 {2200, "Shape2(0).Visible", "false"}}));
+        (std::vector<Step>{{1000, "Shape2(0).Visible", "true"}, {1100, "Shape2(0).Visible", "false"},
+            {1200, "Shape2(0).Visible", "true"}, {1300, "Shape2(0).Visible", "false"},
+            {1400, "Shape2(0).Visible", "true"}, {2200, "Shape2(0).Visible", "false"}}));
     EXPECT_EQ(stepsOf(time.trace, Home, {"Shape2(1).Visible"}), std::vector<Step>{})
         << "the ring round the missing remainder box never shows";
 }
@@ -178,7 +174,7 @@ void askHint(VirtualTime& time, MainGamen& window)
     time.at(800, [&window] { click(window.Command2); });
 }
 
-void nothing(VirtualTime&, MainGamen&) {}
+void nothing(VirtualTime&, MainGamen&) { }
 
 const BusyMoment busyMoments[] = {
     {"FirstQuestion", nothing, 300, 700, {Asking}},
@@ -202,8 +198,7 @@ const StrayCommand strayCommands[] = {
     {"EnterInTheQuotientBox", [](MainGamen& w) { pressKey(w.syou(0).widget(), Qt::Key_Return); }},
 };
 
-class DroppedCommand : public DrillTest,
-                       public ::testing::WithParamInterface<std::tuple<int, int>> {};
+class DroppedCommand : public DrillTest, public ::testing::WithParamInterface<std::tuple<int, int>> { };
 
 TEST_P(DroppedCommand, HasNoEffect)
 {
@@ -218,12 +213,12 @@ TEST_P(DroppedCommand, HasNoEffect)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drill, DroppedCommand,
-                         ::testing::Combine(::testing::Range(0, int(std::size(busyMoments))),
-                                            ::testing::Range(0, int(std::size(strayCommands)))),
-                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
-                             return std::string(busyMoments[std::get<0>(info.param)].name) + "_"
-                                 + strayCommands[std::get<1>(info.param)].name;
-                         });
+    ::testing::Combine(
+        ::testing::Range(0, int(std::size(busyMoments))), ::testing::Range(0, int(std::size(strayCommands)))),
+    [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+        return std::string(busyMoments[std::get<0>(info.param)].name) + "_"
+            + strayCommands[std::get<1>(info.param)].name;
+    });
 
 // Entries as the child might type or paste them, judged against 58 ÷ 9
 // (quotient 6, remainder 4).
@@ -247,7 +242,7 @@ void enter(const TextBox& box, const QString& text, bool pasted)
     pressKey(box.widget(), Qt::Key_V, Qt::ControlModifier);
 }
 
-class OddEntries : public DrillTest, public ::testing::WithParamInterface<OddEntry> {};
+class OddEntries : public DrillTest, public ::testing::WithParamInterface<OddEntry> { };
 
 TEST_P(OddEntries, AreJudgedAndTheDrillGoesOn)
 {
@@ -279,22 +274,22 @@ TEST_P(OddEntries, AreJudgedAndTheDrillGoesOn)
     EXPECT_TRUE(quotientShown == entry.quotient.left(TextBox::MaxLength))
         << "the boxes keep what was entered while the mascot reacts";
     EXPECT_TRUE(remainderShown == entry.remainder.left(TextBox::MaxLength));
-    const QStringList expected = entry.right ? QStringList{Asking, Right, Asking} : QStringList{Asking, Wrong, Right, Asking};
+    const QStringList expected
+        = entry.right ? QStringList{Asking, Right, Asking} : QStringList{Asking, Wrong, Right, Asking};
     EXPECT_EQ(said(), expected);
     EXPECT_EQ(idle, entry.right ? 3300 : 4400) << "the drill asks 27 ÷ 5 next and waits";
 }
 
 const QString megabyteOfDigits = QString(1 << 20, u'7');
 
-INSTANTIATE_TEST_SUITE_P(
-    Drill, OddEntries,
+INSTANTIATE_TEST_SUITE_P(Drill, OddEntries,
     ::testing::Values(OddEntry{"Empty", "", "", false, false}, OddEntry{"Letters", "ろく", "abc", false, false},
-                      OddEntry{"FullWidthDigits", "６", "４", false, true},
-                      OddEntry{"MegabyteOfDigits", megabyteOfDigits, megabyteOfDigits, true, false},
-                      OddEntry{"FarBeyondSixteenBits", "99999999999999999999", "-4000000000", true, false},
-                      OddEntry{"JustBeyondSixteenBits", "32768", "65540", false, false},
-                      OddEntry{"RemainderWithAMegabyteOfZeros", "6", "4." + QString(1 << 20, u'0'), true, true},
-                      OddEntry{"HalvesGoToTheEvenNeighbour", "6.5", "3.5", false, true}),
+        OddEntry{"FullWidthDigits", "６", "４", false, true},
+        OddEntry{"MegabyteOfDigits", megabyteOfDigits, megabyteOfDigits, true, false},
+        OddEntry{"FarBeyondSixteenBits", "99999999999999999999", "-4000000000", true, false},
+        OddEntry{"JustBeyondSixteenBits", "32768", "65540", false, false},
+        OddEntry{"RemainderWithAMegabyteOfZeros", "6", "4." + QString(1 << 20, u'0'), true, true},
+        OddEntry{"HalvesGoToTheEvenNeighbour", "6.5", "3.5", false, true}),
     [](const ::testing::TestParamInfo<OddEntry>& info) { return std::string(info.param.name); });
 
 TEST_F(DrillTest, CourseThreeHintFollowsTheEntriesAtEveryPress)
@@ -328,13 +323,13 @@ TEST_F(DrillTest, CourseThreeHintFollowsTheEntriesAtEveryPress)
         if (e.time >= 800 && e.time < 4000)
             frames << e.value.right(2);
     EXPECT_EQ(stepsOf(time.trace, Home, {"PiPihint.Caption"}),
-              (std::vector<Step>{
-                  {800, "PiPihint.Caption", "まず、37÷6の計算をしてみよう。そのあまりと、7をくっつけた数を、また6でわるんだよ。"},
-                  {1600, "PiPihint.Caption", "「あまり」はあっているよ。"},
-                  {2400, "PiPihint.Caption", "「あまり」がまちがってるよ。"},
-                  {3200, "PiPihint.Caption", "「あまり」がまちがってるよ。"}}));
+        (std::vector<Step>{{800, "PiPihint.Caption",
+                               "まず、37÷6の計算をしてみよう。そのあまりと、7をくっつけた数を、また6でわるんだよ。"},
+            {1600, "PiPihint.Caption", "「あまり」はあっているよ。"},
+            {2400, "PiPihint.Caption", "「あまり」がまちがってるよ。"},
+            {3200, "PiPihint.Caption", "「あまり」がまちがってるよ。"}}));
     EXPECT_EQ(stepsOf(time.trace, Home, {"PiPihint.Visible"}),
-              (std::vector<Step>{{800, "PiPihint.Visible", "true"}, {5200, "PiPihint.Visible", "false"}}))
+        (std::vector<Step>{{800, "PiPihint.Visible", "true"}, {5200, "PiPihint.Visible", "false"}}))
         << "the hint stays on show until the answer is right";
     EXPECT_EQ(frames.join(""), QString("0)1)0)1)0)1)0)").repeated(4)) << "every press points anew";
     EXPECT_EQ(said(), (QStringList{Asking, HintSaid, HintSaid, HintSaid, HintSaid, Right, Asking}));
@@ -372,7 +367,7 @@ void closeDuring(const CloseMoment& moment)
     time.at(moment.closeAt, [&] { closeBox(window); });
     setEndHook([&] {
         std::fprintf(stderr, "ended at %lld saying %s\n", static_cast<long long>(time.now()),
-                     qPrintable(window.PiPiSerif.Caption()));
+            qPrintable(window.PiPiSerif.Caption()));
     });
     try {
         RunDrill();
@@ -381,7 +376,7 @@ void closeDuring(const CloseMoment& moment)
     std::fprintf(stderr, "the close box left the program running\n");
 }
 
-class CloseBox : public ::testing::TestWithParam<int> {};
+class CloseBox : public ::testing::TestWithParam<int> { };
 
 TEST_P(CloseBox, EndsTheProgramAtOnceWithStatusZero)
 {
@@ -395,9 +390,7 @@ TEST_P(CloseBox, EndsTheProgramAtOnceWithStatusZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drill, CloseBox, ::testing::Range(0, int(std::size(closeMoments))),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(closeMoments[info.param].name);
-                         });
+    [](const ::testing::TestParamInfo<int>& info) { return std::string(closeMoments[info.param].name); });
 
 TEST_F(DrillTest, TheProgramsOwnUnloadAfterTheEndCommandDoesNotEndIt)
 {

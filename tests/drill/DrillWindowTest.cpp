@@ -56,7 +56,7 @@ struct TabCase {
     QStringList cycle;
 };
 
-class TabOrder : public DrillTest, public ::testing::WithParamInterface<TabCase> {};
+class TabOrder : public DrillTest, public ::testing::WithParamInterface<TabCase> { };
 
 QString focusedControl(const Form& form)
 {
@@ -78,10 +78,9 @@ TEST_P(TabOrder, MovesThroughTheBoxesAndButtonsAndBack)
     EXPECT_EQ(visited, GetParam().cycle + QStringList{GetParam().cycle.first()});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Drill, TabOrder,
+INSTANTIATE_TEST_SUITE_P(Drill, TabOrder,
     ::testing::Values(TabCase{2, {"syou(0)", "syou(1)", "Command1", "Command2", "Command3"}},
-                      TabCase{1, {"syou(0)", "Command1", "Command2", "Command3"}}),
+        TabCase{1, {"syou(0)", "Command1", "Command2", "Command3"}}),
     [](const ::testing::TestParamInfo<TabCase>& info) { return "Course" + std::to_string(info.param.course); });
 
 TEST_F(DrillTest, MascotFrameShowsTheNameOfTheMascotAsItsTip)

@@ -27,8 +27,7 @@ using Pair = std::pair<int, int>;
 const double floatBelowOne = static_cast<double>(0.99999994f);
 const double doubleBelowOne = std::nextafter(1.0, 0.0);
 
-struct DrawCase
-{
+struct DrawCase {
     const char* name;
     qint16 course;
     std::vector<double> r;
@@ -36,14 +35,9 @@ struct DrawCase
     int divisor;
 };
 
-void PrintTo(const DrawCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const DrawCase& c, std::ostream* os) { *os << c.name; }
 
-class DrawSequence : public testing::TestWithParam<DrawCase>
-{
-};
+class DrawSequence : public testing::TestWithParam<DrawCase> { };
 
 TEST_P(DrawSequence, ConsumesAllValuesAndGivesTheProblem)
 {
@@ -57,10 +51,8 @@ TEST_P(DrawSequence, ConsumesAllValuesAndGivesTheProblem)
     EXPECT_EQ(source.used(), c.r.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Drill, DrawSequence,
-    testing::Values(
-        DrawCase{"Course1Example", 1, {0.5, 0.3, 0.4, 0.8, 0.34, 0.72}, 28, 7},
+INSTANTIATE_TEST_SUITE_P(Drill, DrawSequence,
+    testing::Values(DrawCase{"Course1Example", 1, {0.5, 0.3, 0.4, 0.8, 0.34, 0.72}, 28, 7},
         DrawCase{"Course2Example", 2, {0.95, 0.5, 0.55, 0.9}, 58, 9},
         DrawCase{"Course3Example", 3, {0.5, 0.0, 0.75, 0.5}, 377, 6},
         DrawCase{"Course1FloatBelowOne", 1, {floatBelowOne, floatBelowOne}, 81, 9},
@@ -69,14 +61,12 @@ INSTANTIATE_TEST_SUITE_P(
         DrawCase{"Course2DoubleBelowOneRejected", 2, {doubleBelowOne, doubleBelowOne, 0.55, 0.9}, 58, 9},
         DrawCase{"Course3FloatBelowOne", 3, {floatBelowOne, floatBelowOne}, 499, 10},
         DrawCase{"Course3DoubleBelowOne", 3, {doubleBelowOne, doubleBelowOne}, 499, 10},
-        DrawCase{"Course1Zero", 1, {0.0, 0.0}, 1, 1},
-        DrawCase{"Course2ZeroRejected", 2, {0.0, 0.0, 0.55, 0.9}, 58, 9},
+        DrawCase{"Course1Zero", 1, {0.0, 0.0}, 1, 1}, DrawCase{"Course2ZeroRejected", 2, {0.0, 0.0, 0.55, 0.9}, 58, 9},
         DrawCase{"Course3ZeroRejected", 3, {0.0, 0.0, 0.75, 0.5}, 377, 6},
         DrawCase{"DividendDrawnFirst", 2, {0.0, 0.5}, 9, 5},
         DrawCase{"RejectionDrawsBothAgain", 3, {0.5, 0.0, 0.0, 0.0, 0.75, 0.5}, 377, 6}));
 
-struct Walk
-{
+struct Walk {
     int rawPairs = 0;
     std::vector<Pair> accepted;
 };
@@ -104,8 +94,7 @@ Walk walkAllRawPairs(qint16 course, int dividendSpan, int dividendOffset, int di
     return walk;
 }
 
-struct CourseShape
-{
+struct CourseShape {
     qint16 course;
     int dividendSpan;
     int dividendOffset;
@@ -118,10 +107,7 @@ struct CourseShape
     int minRemainder, maxRemainder;
 };
 
-void PrintTo(const CourseShape& c, std::ostream* os)
-{
-    *os << "Course" << c.course;
-}
+void PrintTo(const CourseShape& c, std::ostream* os) { *os << "Course" << c.course; }
 
 const CourseShape courseShapes[] = {
     {1, 81, 1, 1, 81, 729, 1, 81, 1, 9, 1, 9, 0, 0},
@@ -129,9 +115,7 @@ const CourseShape courseShapes[] = {
     {3, 490, 10, 2, 3168, 4410, 10, 499, 2, 10, 1, 109, 1, 9},
 };
 
-class ExhaustiveWalk : public testing::TestWithParam<CourseShape>
-{
-};
+class ExhaustiveWalk : public testing::TestWithParam<CourseShape> { };
 
 TEST_P(ExhaustiveWalk, AcceptsTheExpectedShareWithinTheCourseRanges)
 {
@@ -157,8 +141,7 @@ TEST_P(ExhaustiveWalk, AcceptsTheExpectedShareWithinTheCourseRanges)
     EXPECT_EQ(*remainders.rbegin(), s.maxRemainder);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drill, ExhaustiveWalk,
-                         testing::ValuesIn(courseShapes));
+INSTANTIATE_TEST_SUITE_P(Drill, ExhaustiveWalk, testing::ValuesIn(courseShapes));
 
 TEST(ExhaustiveWalkCourse1, YieldsExactlyTheTimesTableReadBackwards)
 {
@@ -247,9 +230,7 @@ TEST(OwnGenerator, ComesBackWhenTheInjectedSourceIsRemoved)
     }
 }
 
-class OwnGeneratorDraw : public testing::TestWithParam<CourseShape>
-{
-};
+class OwnGeneratorDraw : public testing::TestWithParam<CourseShape> { };
 
 TEST_P(OwnGeneratorDraw, StaysInsideTheCourse)
 {
@@ -271,8 +252,7 @@ TEST_P(OwnGeneratorDraw, StaysInsideTheCourse)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Drill, OwnGeneratorDraw,
-                         testing::ValuesIn(courseShapes));
+INSTANTIATE_TEST_SUITE_P(Drill, OwnGeneratorDraw, testing::ValuesIn(courseShapes));
 
 } // namespace
 } // namespace fuwapomu

@@ -143,7 +143,8 @@ private:
 // After a right answer: the praise with the answer inside the rings, then the
 // rings go out, the hint area and the boxes are emptied and the next problem
 // is asked with the same sentence as the first.
-void expectPraiseThenNextProblem(XSession& x, DrillOnScreen& drill, const QImage& wrongSpeech, const QImage& askingSpeech)
+void expectPraiseThenNextProblem(
+    XSession& x, DrillOnScreen& drill, const QImage& wrongSpeech, const QImage& askingSpeech)
 {
     QImage shot;
     x.waitUntil(QStringLiteral("the mascot praises with the rings shown"), [&] {
@@ -181,8 +182,8 @@ TEST(ProgramOnX, CourseByKeyboardAnswersByEnterAndButtonHintAndDrillCloseBox)
     EXPECT_EQ(failedProbes(shot, drill.on(), drill::Probes), QString());
     EXPECT_FALSE(drill.remainderColumnShown(shot)) << "course 1 has no remainder box";
     EXPECT_EQ(pictureMismatch(shot, drill.on().rect(drill::Mascot()).topLeft() + QPoint(2, 2),
-                              assetPicture(QStringLiteral("MainGamen.Image2-2.png")), drill::Back, QRect(0, 0, 150, 150)),
-              0)
+                  assetPicture(QStringLiteral("MainGamen.Image2-2.png")), drill::Back, QRect(0, 0, 150, 150)),
+        0)
         << "the mascot at rest with her mouth closed";
     EXPECT_FALSE(drill.hintShown(shot));
     const QImage askingSpeech = drill.speech(shot);
@@ -265,7 +266,8 @@ TEST(ProgramOnX, EachCourseByMouseBackThroughEndAndSelectionCloseBoxSaysGoodbye)
             return buttonsDisabled(shot, on) && shot.copy(on.rect(selection::Speech())) != greeting;
         });
         x.keep(shot, QStringLiteral("confirm-course-%1").arg(button + 1));
-        confirmations.push_back(screens.settle(on, {selection::Speech(), selection::Portrait()}).copy(on.rect(selection::Speech())));
+        confirmations.push_back(
+            screens.settle(on, {selection::Speech(), selection::Portrait()}).copy(on.rect(selection::Speech())));
 
         DrillOnScreen drill(screens, screens.awaitDrill());
         shot = drill.settle();
@@ -299,10 +301,13 @@ TEST(ProgramOnX, EachCourseByMouseBackThroughEndAndSelectionCloseBoxSaysGoodbye)
     sinceClose.start();
     EXPECT_TRUE(x.programRunning()) << "the program says goodbye before it ends";
     QImage shot;
-    x.waitUntil(QStringLiteral("the goodbye is shown"), [&] {
-        shot = x.screenshot();
-        return buttonsDisabled(shot, on) && shot.copy(on.rect(selection::Speech())) != greeting;
-    }, 3000);
+    x.waitUntil(
+        QStringLiteral("the goodbye is shown"),
+        [&] {
+            shot = x.screenshot();
+            return buttonsDisabled(shot, on) && shot.copy(on.rect(selection::Speech())) != greeting;
+        },
+        3000);
     x.keep(shot, QStringLiteral("goodbye"));
     for (const QImage& confirmation : confirmations)
         EXPECT_NE(shot.copy(on.rect(selection::Speech())), confirmation);

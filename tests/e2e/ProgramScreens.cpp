@@ -107,10 +107,7 @@ int differingPixels(const QImage& shot, const QRect& area, QRgb colour, int tole
 }
 
 namespace {
-bool isDark(QRgb c)
-{
-    return std::max({qRed(c), qGreen(c), qBlue(c)}) < 70;
-}
+bool isDark(QRgb c) { return std::max({qRed(c), qGreen(c), qBlue(c)}) < 70; }
 } // namespace
 
 int darkPixels(const QImage& shot, const QRect& area)
@@ -181,7 +178,8 @@ int pictureMismatch(const QImage& shot, QPoint topLeft, const QImage& picture, Q
             const QRgb p = picture.pixel(x, y);
             const int a = qAlpha(p);
             const auto mix = [a](int over, int under) { return (over * a + under * (255 - a) + 127) / 255; };
-            const QRgb expected = qRgb(mix(qRed(p), qRed(back)), mix(qGreen(p), qGreen(back)), mix(qBlue(p), qBlue(back)));
+            const QRgb expected
+                = qRgb(mix(qRed(p), qRed(back)), mix(qGreen(p), qGreen(back)), mix(qBlue(p), qBlue(back)));
             const int tolerance = (a == 0 || a == 255) ? 0 : 3;
             if (channelDistance(shot.pixel(at), expected) > tolerance)
                 ++count;
@@ -238,9 +236,8 @@ ManagedWindow ProgramScreens::awaitSelection()
     EXPECT_EQ(w->client.size(), QSize(538 * s, 359 * s));
     EXPECT_GT(w->frameTop, 0) << "the selection window has a title bar";
     const OnScreen on(*w, s);
-    m_x.waitUntil(QStringLiteral("the greeting is in the bubble"), [&] {
-        return darkPixels(m_x.screenshot(), on.rect(selection::Speech())) > 1000 * s * s;
-    });
+    m_x.waitUntil(QStringLiteral("the greeting is in the bubble"),
+        [&] { return darkPixels(m_x.screenshot(), on.rect(selection::Speech())) > 1000 * s * s; });
     settle(on, {selection::Speech(), selection::Portrait()});
     return *w;
 }
@@ -256,9 +253,8 @@ ManagedWindow ProgramScreens::awaitDrill()
     EXPECT_EQ(w->client.size(), QSize(479 * s, 274 * s));
     EXPECT_GT(w->frameTop, 0) << "the drill window has a title bar";
     const OnScreen on(*w, s);
-    m_x.waitUntil(QStringLiteral("the mascot asks for the answer"), [&] {
-        return darkPixels(m_x.screenshot(), on.rect(drill::Speech())) > 300 * s * s;
-    });
+    m_x.waitUntil(QStringLiteral("the mascot asks for the answer"),
+        [&] { return darkPixels(m_x.screenshot(), on.rect(drill::Speech())) > 300 * s * s; });
     settle(on, {drill::Mascot(), drill::Speech(), drill::HintArea()});
     return *w;
 }

@@ -26,7 +26,7 @@ QString DrillTitle();
 // A window's client area on the screen, converting layout twips to screen pixels.
 class OnScreen {
 public:
-    OnScreen(const ManagedWindow& window, int scale) : m_client(window.client), m_scale(scale) {}
+    OnScreen(const ManagedWindow& window, int scale) : m_client(window.client), m_scale(scale) { }
     QPoint at(int x, int y) const;
     QRect rect(const TwipRect& r) const;
     QPoint centre(const TwipRect& r) const { return rect(r).center(); }
@@ -47,23 +47,23 @@ struct Probe {
 
 namespace selection {
 TwipRect Course(int index); // Command1(index)
-TwipRect Speech();          // Label1 inside the bubble
-TwipRect Portrait();        // Image1
+TwipRect Speech(); // Label1 inside the bubble
+TwipRect Portrait(); // Image1
 constexpr QRgb Back = 0xFFE0C0;
 extern const std::span<const Probe> Probes;
 } // namespace selection
 
 namespace drill {
-TwipRect Answer();    // Command1 "答える"
-TwipRect Hint();      // Command2 "ヒント"
-TwipRect End();       // Command3 "終わり"
-TwipRect Quotient();  // syou(0)
+TwipRect Answer(); // Command1 "答える"
+TwipRect Hint(); // Command2 "ヒント"
+TwipRect End(); // Command3 "終わり"
+TwipRect Quotient(); // syou(0)
 TwipRect Remainder(); // syou(1)
-TwipRect Speech();    // PiPiSerif, clear of the ring
-TwipRect Dividend();  // kazu(0)
-TwipRect Divisor();   // kazu(1)
-TwipRect HintArea();  // PiPihint
-TwipRect Mascot();    // Image1, border included
+TwipRect Speech(); // PiPiSerif, clear of the ring
+TwipRect Dividend(); // kazu(0)
+TwipRect Divisor(); // kazu(1)
+TwipRect HintArea(); // PiPihint
+TwipRect Mascot(); // Image1, border included
 constexpr QRgb Back = 0xFFFFC0;
 extern const std::span<const Probe> Probes;
 } // namespace drill
@@ -87,7 +87,7 @@ QImage assetPicture(const QString& file);
 // Follows the program through its windows on one XSession.
 class ProgramScreens {
 public:
-    explicit ProgramScreens(XSession& x) : m_x(x) {}
+    explicit ProgramScreens(XSession& x) : m_x(x) { }
 
     // Waits for the demo, checks that it is borderless, of its size and
     // centred, and waits until it has gone.

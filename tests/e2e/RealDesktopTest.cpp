@@ -75,7 +75,8 @@ TEST(RealDesktop, DemoIgnoresCloseRequestsWindowsAreCentredByTheirFramesThreeDig
     x.key(QStringLiteral("alt+F4"));
     x.requestClose(*demo);
     QThread::msleep(1000);
-    EXPECT_TRUE(x.window(DemoTitle()).has_value()) << "the demo is still on the screen after Alt+F4 and a close request";
+    EXPECT_TRUE(x.window(DemoTitle()).has_value())
+        << "the demo is still on the screen after Alt+F4 and a close request";
     x.waitUntil(QStringLiteral("the demo window has gone"), [&] { return !x.window(DemoTitle()); });
 
     ProgramScreens screens(x);
@@ -109,10 +110,13 @@ TEST(RealDesktop, AWindowLargerThanTheScreenKeepsItsTitleBarOnTheScreen)
     XSession x({.screen = Screen, .scaleFactor = 3}); // the selection is 1614 x 1077 pixels
     x.startProgram();
     std::optional<ManagedWindow> selection;
-    x.waitUntil(QStringLiteral("the selection window is on the screen"), [&] {
-        selection = x.window(SelectionTitle());
-        return selection.has_value();
-    }, 30000);
+    x.waitUntil(
+        QStringLiteral("the selection window is on the screen"),
+        [&] {
+            selection = x.window(SelectionTitle());
+            return selection.has_value();
+        },
+        30000);
     EXPECT_GT(selection->client.width(), Screen.width());
     EXPECT_GE(selection->client.left() - selection->frameLeft, 0);
     EXPECT_GE(selection->client.top() - selection->frameTop, 0);
@@ -120,7 +124,7 @@ TEST(RealDesktop, AWindowLargerThanTheScreenKeepsItsTitleBarOnTheScreen)
 
 // Another program destroys a window outright (no close request): the program
 // cannot go on without it and ends at once with a failure status.
-class WindowDestroyedFromOutside : public ::testing::TestWithParam<const char*> {};
+class WindowDestroyedFromOutside : public ::testing::TestWithParam<const char*> { };
 
 TEST_P(WindowDestroyedFromOutside, EndsTheProgram)
 {
@@ -216,8 +220,7 @@ TEST(Hostile, WithoutARuntimeFolderNothingIsCreatedOrChanged)
     ASSERT_TRUE(tmp.isValid() && target.isValid() && home.isValid());
     ASSERT_EQ(chmod(target.path().toLocal8Bit().constData(), 0755), 0);
     const QString user = QString::fromLocal8Bit(qgetenv("USER").isEmpty() ? "root" : qgetenv("USER"));
-    for (const QString& name : {QStringLiteral("runtime-") + user,
-                                QStringLiteral("fuwapomu-runtime-%1").arg(getuid())})
+    for (const QString& name : {QStringLiteral("runtime-") + user, QStringLiteral("fuwapomu-runtime-%1").arg(getuid())})
         ASSERT_TRUE(QFile::link(target.path(), tmp.filePath(name)));
     const QStringList before = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
 
@@ -234,8 +237,8 @@ TEST(Hostile, WithoutARuntimeFolderNothingIsCreatedOrChanged)
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
     EXPECT_TRUE(QDir(target.path()).isEmpty());
     EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-              QStringList());
-    struct stat st {};
+        QStringList());
+    struct stat st { };
     ASSERT_EQ(stat(target.path().toLocal8Bit().constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0755u) << "the link's target keeps its permissions";
     EXPECT_EQ(x.programOutput(), QString());
@@ -253,7 +256,7 @@ struct StartCase {
 
 void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 
-class StartUpLines : public ::testing::TestWithParam<StartCase> {};
+class StartUpLines : public ::testing::TestWithParam<StartCase> { };
 
 TEST_P(StartUpLines, SayWhatIsWrongInOneLine)
 {
@@ -284,41 +287,44 @@ const auto noFiles = [](const QString&) {};
 // A fontconfig setup that knows only Western fonts, in the program's folder.
 const QString WesternFontsConf = QStringLiteral("western-fonts.conf");
 
-INSTANTIATE_TEST_SUITE_P(
-    Hostile, StartUpLines,
-    ::testing::Values(
-        StartCase{"NormalStartWithoutASoundServer", noChange, noFiles, "", true},
+INSTANTIATE_TEST_SUITE_P(Hostile, StartUpLines,
+    ::testing::Values(StartCase{"NormalStartWithoutASoundServer", noChange, noFiles, "", true},
         StartCase{"NoJapaneseFont",
-                  [](QProcessEnvironment& env, const QString& folder) {
-                      env.insert(QStringLiteral("FONTCONFIG_FILE"), QDir(folder).filePath(WesternFontsConf));
-                  },
-                  [](const QString& folder) {
-                      QFile conf(QDir(folder).filePath(WesternFontsConf));
-                      if (conf.open(QIODevice::WriteOnly))
-                          conf.write("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
-                                     "<fontconfig><dir>/usr/share/fonts/truetype/liberation</dir>"
-                                     "<cachedir>" + folder.toLocal8Bit() + "/fc-cache</cachedir></fontconfig>\n");
-                  },
-                  "no font for Japanese text", true},
+            [](QProcessEnvironment& env, const QString& folder) {
+                env.insert(QStringLiteral("FONTCONFIG_FILE"), QDir(folder).filePath(WesternFontsConf));
+            },
+            [](const QString& folder) {
+                QFile conf(QDir(folder).filePath(WesternFontsConf));
+                if (conf.open(QIODevice::WriteOnly))
+                    conf.write("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                               "<fontconfig><dir>/usr/share/fonts/truetype/liberation</dir>"
+                               "<cachedir>"
+                        + folder.toLocal8Bit() + "/fc-cache</cachedir></fontconfig>\n");
+            },
+            "no font for Japanese text", true},
         StartCase{"BrokenJingle", noChange,
-                  [](const QString& folder) {
-                      QFile jingle(QDir(folder).filePath(QStringLiteral("TODEMO.WAV")));
-                      if (jingle.open(QIODevice::WriteOnly))
-                          jingle.write("RIFF\x10\0\0\0WAVEjunkjunkjunk", 24);
-                  },
-                  "cannot play TODEMO.WAV", true},
+            [](const QString& folder) {
+                QFile jingle(QDir(folder).filePath(QStringLiteral("TODEMO.WAV")));
+                if (jingle.open(QIODevice::WriteOnly))
+                    jingle.write("RIFF\x10\0\0\0WAVEjunkjunkjunk", 24);
+            },
+            "cannot play TODEMO.WAV", true},
         StartCase{"WrongPlatform",
-                  [](QProcessEnvironment& env, const QString&) { env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("bogus")); },
-                  noFiles, "\"bogus\" named by QT_QPA_PLATFORM", false},
+            [](QProcessEnvironment& env, const QString&) {
+                env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("bogus"));
+            },
+            noFiles, "\"bogus\" named by QT_QPA_PLATFORM", false},
         StartCase{"WaylandWithoutACompositor",
-                  [](QProcessEnvironment& env, const QString&) {
-                      env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-                      env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("fuwapomu-e2e-none"));
-                  },
-                  noFiles, "\"wayland\" named by QT_QPA_PLATFORM", false},
+            [](QProcessEnvironment& env, const QString&) {
+                env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+                env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("fuwapomu-e2e-none"));
+            },
+            noFiles, "\"wayland\" named by QT_QPA_PLATFORM", false},
         StartCase{"DisplayThatCannotBeOpened",
-                  [](QProcessEnvironment& env, const QString&) { env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":999")); },
-                  noFiles, "cannot open the display \":999\"", false}),
+            [](QProcessEnvironment& env, const QString&) {
+                env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":999"));
+            },
+            noFiles, "cannot open the display \":999\"", false}),
     [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -38,7 +38,7 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
 
-class GreetingJudgement : public testing::TestWithParam<Case> {};
+class GreetingJudgement : public testing::TestWithParam<Case> { };
 
 TEST_P(GreetingJudgement, CountsTheStepsThatDoNotKeepTheTimeline)
 {
@@ -49,8 +49,7 @@ TEST_P(GreetingJudgement, CountsTheStepsThatDoNotKeepTheTimeline)
     EXPECT_EQ(held.problems.size(), GetParam().problems) << all;
 }
 
-std::vector<std::pair<std::string, double>> with(std::vector<std::pair<std::string, double>> seen, size_t at,
-                                                 double ms)
+std::vector<std::pair<std::string, double>> with(std::vector<std::pair<std::string, double>> seen, size_t at, double ms)
 {
     seen[at].second = ms;
     return seen;
@@ -68,20 +67,21 @@ std::vector<std::pair<std::string, double>> openFirst(std::vector<std::pair<std:
     return seen;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GreetingJudgement,
+INSTANTIATE_TEST_SUITE_P(Cases, GreetingJudgement,
     testing::Values(Case{"every step on time", onTime(0), 0}, Case{"every step 30 ms late", onTime(30), 0},
-                    Case{"the mouth open as loaded, before the first step", openFirst(onTime(3)), 0},
-                    Case{"a step within the tolerance before its time", with(onTime(0), 3, 290), 0},
-                    Case{"a step 20 ms before its time", with(onTime(0), 3, 280), 1},
-                    Case{"the first closing never drawn", without(onTime(0), 0), 1},
-                    Case{"the last opening never drawn", without(onTime(0), 7), 1},
-                    Case{"a closing too many at the end", [] {
-                             auto seen = onTime(0);
-                             seen.push_back({"closed", 900});
-                             return seen;
-                         }(), 1},
-                    Case{"every step after the first 95 ms early", onTime(-95), 7}),
+        Case{"the mouth open as loaded, before the first step", openFirst(onTime(3)), 0},
+        Case{"a step within the tolerance before its time", with(onTime(0), 3, 290), 0},
+        Case{"a step 20 ms before its time", with(onTime(0), 3, 280), 1},
+        Case{"the first closing never drawn", without(onTime(0), 0), 1},
+        Case{"the last opening never drawn", without(onTime(0), 7), 1},
+        Case{"a closing too many at the end",
+            [] {
+                auto seen = onTime(0);
+                seen.push_back({"closed", 900});
+                return seen;
+            }(),
+            1},
+        Case{"every step after the first 95 ms early", onTime(-95), 7}),
     [](const testing::TestParamInfo<Case>& info) {
         std::string name = info.param.what;
         for (char& c : name)

@@ -29,10 +29,11 @@ std::string problemsOf(const screens::Timeline& timeline, const screens::Recordi
 }
 
 screens::Recording watch(screens::XScreen& screen, qint64 pid, const Form& form,
-                         const std::vector<screens::Aspect>& aspects, const screens::Timeline& timeline)
+    const std::vector<screens::Aspect>& aspects, const screens::Timeline& timeline)
 {
     screens::RecordOptions options;
-    options.done = [&timeline](const screens::Recording& r, double now) { return screens::longEnough(timeline, r, now); };
+    options.done
+        = [&timeline](const screens::Recording& r, double now) { return screens::longEnough(timeline, r, now); };
     return screens::record(screen, pid_t(pid), screens::clientSize(form), aspects, screens::Clock::now(), options);
 }
 
@@ -42,13 +43,13 @@ TEST(TimelinesOnX, DemoGreetingAndFirstTalkShowEveryStepInOrderNoneEarly)
     x.startProgram();
     screens::XScreen screen(x.display().toStdString());
 
-    const screens::Recording demo = watch(screen, x.programId(), Demoform::instance(), screens::demoAspects(),
-                                          screens::demoTimeline());
+    const screens::Recording demo
+        = watch(screen, x.programId(), Demoform::instance(), screens::demoAspects(), screens::demoTimeline());
     EXPECT_EQ(problemsOf(screens::demoTimeline(), demo), "");
 
     SentakuGamen& selection = SentakuGamen::instance();
-    const screens::Recording greeting = watch(screen, x.programId(), selection, screens::selectionAspects(),
-                                              screens::greetingTimeline());
+    const screens::Recording greeting
+        = watch(screen, x.programId(), selection, screens::selectionAspects(), screens::greetingTimeline());
     EXPECT_EQ(problemsOf(screens::greetingTimeline(), greeting), "");
 
     const auto window = screen.windowOf(pid_t(x.programId()), screens::clientSize(selection));
@@ -56,8 +57,8 @@ TEST(TimelinesOnX, DemoGreetingAndFirstTalkShowEveryStepInOrderNoneEarly)
     x.click(window->client.topLeft() + screens::controlCentre(selection, QStringLiteral("Command1(0)")));
     // Away from the mascot, whose tooltip would cover her.
     x.moveMouse(QPoint(0, 0));
-    const screens::Recording talk = watch(screen, x.programId(), MainGamen::instance(), screens::drillAspects(),
-                                          screens::drillTalkTimeline());
+    const screens::Recording talk
+        = watch(screen, x.programId(), MainGamen::instance(), screens::drillAspects(), screens::drillTalkTimeline());
     EXPECT_EQ(problemsOf(screens::drillTalkTimeline(), talk), "");
 }
 

@@ -31,10 +31,7 @@ void stop(QProcess* process)
     }
 }
 
-[[noreturn]] void fail(const QString& message)
-{
-    throw std::runtime_error(message.toStdString());
-}
+[[noreturn]] void fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
 
 int field(const QString& text, const QString& label)
 {
@@ -62,7 +59,7 @@ XSession::XSession(Options options) : m_options(options)
     // The program's own runtime directory, which Qt wants private to its user.
     QDir(m_dir.path()).mkdir(QStringLiteral("runtime"));
     QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // No sound server, and none started on the program's behalf.
     QFile pulseConfig(m_dir.filePath(QStringLiteral("pulse-client.conf")));
     if (!pulseConfig.open(QIODevice::WriteOnly))
@@ -89,8 +86,8 @@ QProcessEnvironment XSession::childEnvironment() const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
-                             "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING", "QT_FONT_DPI",
-                             "SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS"})
+             "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING", "QT_FONT_DPI", "SESSION_MANAGER",
+             "DBUS_SESSION_BUS_ADDRESS"})
         env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("DISPLAY"), m_display);
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
@@ -98,7 +95,8 @@ QProcessEnvironment XSession::childEnvironment() const
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir.filePath(QStringLiteral("cache")));
     env.insert(QStringLiteral("PULSE_CLIENTCONFIG"), m_dir.filePath(QStringLiteral("pulse-client.conf")));
-    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + m_dir.filePath(QStringLiteral("no-sound-server")));
+    env.insert(
+        QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + m_dir.filePath(QStringLiteral("no-sound-server")));
     return env;
 }
 
@@ -118,9 +116,9 @@ void XSession::startServer()
     const QString screen = QStringLiteral("%1x%2x24").arg(m_options.screen.width()).arg(m_options.screen.height());
     // -displayfd 1: the server picks a free display and writes its number to
     // stdout. -wr: a white root, on which any frame around a window would show.
-    m_server->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                             QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                             QStringLiteral("-wr"), QStringLiteral("-noreset")});
+    m_server->start(QStringLiteral("Xvfb"),
+        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"), screen,
+            QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-wr"), QStringLiteral("-noreset")});
     if (!m_server->waitForStarted(10000))
         fail(QStringLiteral("Xvfb does not start: %1").arg(m_server->errorString()));
     QByteArray number;
@@ -147,7 +145,7 @@ void XSession::startWindowManager()
         fail(QStringLiteral("openbox does not start: %1").arg(m_windowManager->errorString()));
     // wmctrl answers once openbox has published its list of managed windows.
     waitUntil(QStringLiteral("openbox manages the screen"),
-              [this] { return tool(QStringLiteral("wmctrl"), {QStringLiteral("-l")}).exitCode == 0; });
+        [this] { return tool(QStringLiteral("wmctrl"), {QStringLiteral("-l")}).exitCode == 0; });
     // Out of the way of every window, so that no tooltip or hover shows.
     moveMouse(QPoint(0, 0));
 }
@@ -191,10 +189,7 @@ std::optional<int> XSession::waitForExit(int timeoutMs)
     return m_program->exitCode();
 }
 
-QString XSession::programOutput() const
-{
-    return logOf(QStringLiteral("program.log"));
-}
+QString XSession::programOutput() const { return logOf(QStringLiteral("program.log")); }
 
 ToolResult XSession::tool(const QString& program, const QStringList& arguments, int timeoutMs)
 {
@@ -207,10 +202,12 @@ ToolResult XSession::tool(const QString& program, const QStringList& arguments, 
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished(1000);
-        fail(QStringLiteral("%1 %2 did not finish within %3 ms").arg(program, arguments.join(QLatin1Char(' '))).arg(timeoutMs));
+        fail(QStringLiteral("%1 %2 did not finish within %3 ms")
+                 .arg(program, arguments.join(QLatin1Char(' ')))
+                 .arg(timeoutMs));
     }
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-            process.readAllStandardError()};
+        process.readAllStandardError()};
 }
 
 QByteArray XSession::checkedTool(const QString& program, const QStringList& arguments)
@@ -226,7 +223,8 @@ QByteArray XSession::checkedTool(const QString& program, const QStringList& argu
 
 QImage XSession::screenshot()
 {
-    const QByteArray png = checkedTool(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")});
+    const QByteArray png = checkedTool(
+        QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")});
     QImage shot = QImage::fromData(png, "PNG");
     if (shot.isNull())
         fail(QStringLiteral("import gave no picture"));
@@ -261,15 +259,16 @@ std::vector<ManagedWindow> XSession::windows()
         w.title = match.captured(3);
         // A window may go between the listing and this question: then it is gone.
         const ToolResult info = tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), w.id});
-        const ToolResult extents = tool(QStringLiteral("xprop"), {QStringLiteral("-id"), w.id, QStringLiteral("_NET_FRAME_EXTENTS")});
+        const ToolResult extents
+            = tool(QStringLiteral("xprop"), {QStringLiteral("-id"), w.id, QStringLiteral("_NET_FRAME_EXTENTS")});
         if (info.exitCode != 0 || extents.exitCode != 0)
             continue;
         const QString geometry = QString::fromUtf8(info.out);
         if (!geometry.contains(QStringLiteral("IsViewable")))
             continue;
         w.client = QRect(field(geometry, QStringLiteral("Absolute upper-left X")),
-                         field(geometry, QStringLiteral("Absolute upper-left Y")),
-                         field(geometry, QStringLiteral("Width")), field(geometry, QStringLiteral("Height")));
+            field(geometry, QStringLiteral("Absolute upper-left Y")), field(geometry, QStringLiteral("Width")),
+            field(geometry, QStringLiteral("Height")));
         // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
         static const QRegularExpression numbers(QStringLiteral("=\\s*(\\d+),\\s*(\\d+),\\s*(\\d+),\\s*(\\d+)"));
         const QRegularExpressionMatch frame = numbers.match(QString::fromUtf8(extents.out));
@@ -295,18 +294,20 @@ std::optional<ManagedWindow> XSession::window(const QString& title)
 void XSession::moveMouse(QPoint p)
 {
     checkedTool(QStringLiteral("xdotool"),
-                {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()), QString::number(p.y())});
+        {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()), QString::number(p.y())});
 }
 
 void XSession::click(QPoint p)
 {
-    checkedTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()),
-                                            QString::number(p.y()), QStringLiteral("click"), QStringLiteral("1")});
+    checkedTool(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()), QString::number(p.y()),
+            QStringLiteral("click"), QStringLiteral("1")});
 }
 
 void XSession::type(const QString& text)
 {
-    checkedTool(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+    checkedTool(
+        QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
 }
 
 void XSession::key(const QString& keys)
@@ -321,7 +322,8 @@ void XSession::requestClose(const ManagedWindow& window)
 
 QString XSession::keep(const QImage& shot, const QString& state)
 {
-    const QString path = QStringLiteral("%1/%2-%3.png").arg(m_shotDir).arg(++m_shotCount, 2, 10, QLatin1Char('0')).arg(state);
+    const QString path
+        = QStringLiteral("%1/%2-%3.png").arg(m_shotDir).arg(++m_shotCount, 2, 10, QLatin1Char('0')).arg(state);
     shot.save(path);
     return path;
 }
@@ -332,7 +334,8 @@ void XSession::waitUntil(const QString& what, const std::function<bool()>& condi
     clock.start();
     while (!condition()) {
         if (clock.hasExpired(timeoutMs)) {
-            const QString shot = m_lastShot.isNull() ? QStringLiteral("none") : keep(m_lastShot, QStringLiteral("timeout"));
+            const QString shot
+                = m_lastShot.isNull() ? QStringLiteral("none") : keep(m_lastShot, QStringLiteral("timeout"));
             fail(QStringLiteral("timed out after %1 ms waiting until %2\nlast screenshot: %3\nprogram output:\n%4")
                      .arg(timeoutMs)
                      .arg(what, shot, programOutput()));

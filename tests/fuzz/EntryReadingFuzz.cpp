@@ -26,10 +26,7 @@ char16_t plainForm(char16_t c)
     return c;
 }
 
-bool isDigit(char16_t c)
-{
-    return c >= u'0' && c <= u'9';
-}
+bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 double referenceValue(const std::u16string& text)
 {
@@ -97,11 +94,13 @@ void check(const std::u16string& text)
         fail("EntryAnswer does not take a half to the even neighbour", text, answer, value);
 }
 
+// clang-format off
 const char16_t alphabet[] = {
     u'0', u'1', u'2', u'3', u'4', u'5', u'6', u'7', u'8', u'9', u'0', u'5', u'9', u'.', u'.', u'+',
     u'-', u' ', u' ', u'\t', 0x3000, 0xFF10, 0xFF11, 0xFF15, 0xFF19, 0xFF0E, 0xFF0B, 0xFF0D, u'e', u'E',
     u'&', u'H', u'x', u',', u'\n', 0xFF45, 0xFFFD, 0xD800, 0xDC00, 0x00A0, 0xFF0C, 0x0660, 0x2212, 0x0000,
 };
+// clang-format on
 
 } // namespace
 

@@ -28,10 +28,9 @@ using namespace fuwapomu::test;
 
 namespace {
 
-
 const QStringList Windows = {"Demoform.Loaded", "SentakuGamen.Loaded", "MainGamen.Loaded"};
 const QStringList Selection = {"Label1.Caption", "Picture1.Visible", "Command1(0).Enabled", "Command1(1).Enabled",
-                               "Command1(2).Enabled", "SentakuGamen.Loaded", "MainGamen.Loaded"};
+    "Command1(2).Enabled", "SentakuGamen.Loaded", "MainGamen.Loaded"};
 
 // The next n values the random source would give if nothing reseeded it. The
 // generator's state cannot be copied from outside, but a child process is an
@@ -102,13 +101,15 @@ protected:
     // When the selection window is shown for the n-th time, runs action with the time it was loaded.
     void onSelection(int n, std::function<void(qint64)> action)
     {
-        when(t, [this, n] { return selection.isLoaded() && timesLoaded(t.trace, "SentakuGamen") == n; },
-             [this, n, action](qint64) { action(loadedAt(t.trace, "SentakuGamen", n)); });
+        when(
+            t, [this, n] { return selection.isLoaded() && timesLoaded(t.trace, "SentakuGamen") == n; },
+            [this, n, action](qint64) { action(loadedAt(t.trace, "SentakuGamen", n)); });
     }
     void onDrill(int n, std::function<void(qint64)> action)
     {
-        when(t, [this, n] { return drill.isLoaded() && timesLoaded(t.trace, "MainGamen") == n; },
-             [this, n, action](qint64) { action(loadedAt(t.trace, "MainGamen", n)); });
+        when(
+            t, [this, n] { return drill.isLoaded() && timesLoaded(t.trace, "MainGamen") == n; },
+            [this, n, action](qint64) { action(loadedAt(t.trace, "MainGamen", n)); });
     }
     // Main never returns: it runs until it waits for input the test no longer gives.
     void runMain() { EXPECT_THROW(Main(), ProgramIdle); }
@@ -137,7 +138,7 @@ TEST_F(ProgramLoop, EndButtonBringsTheSelectionBackAfreshWithTheGreetingAndResee
             probe("CourseNo", QString::number(CourseNo));
             for (int i = 0; i < 3; ++i)
                 probe(QStringLiteral("Command1(%1) enabled").arg(i),
-                      selection.Command1(i).widget()->isEnabled() ? "true" : "false");
+                    selection.Command1(i).widget()->isEnabled() ? "true" : "false");
         });
         for (qint64 at : {1000, 1999, 2801})
             t.at(s + at, [] { probe("CourseNo", QString::number(CourseNo)); });
@@ -154,15 +155,11 @@ TEST_F(ProgramLoop, EndButtonBringsTheSelectionBackAfreshWithTheGreetingAndResee
     // clicked once the first question's talk is over, takes 700 ms of talk.
     const qint64 d1 = 3300, e = d1 + 1000, s2 = e + 700, d2 = s2 + 2000 + 2300;
     EXPECT_EQ(stepsOf(t.trace, Home, Windows, 0, s1 + d2 + 1),
-              (std::vector<Step>{{0, "Demoform.Loaded", "true"},
-                                 {s1, "Demoform.Loaded", "false"},
-                                 {s1, "SentakuGamen.Loaded", "true"},
-                                 {s1 + d1, "SentakuGamen.Loaded", "false"},
-                                 {s1 + d1, "MainGamen.Loaded", "true"},
-                                 {s1 + s2, "MainGamen.Loaded", "false"},
-                                 {s1 + s2, "SentakuGamen.Loaded", "true"},
-                                 {s1 + d2, "SentakuGamen.Loaded", "false"},
-                                 {s1 + d2, "MainGamen.Loaded", "true"}}));
+        (std::vector<Step>{{0, "Demoform.Loaded", "true"}, {s1, "Demoform.Loaded", "false"},
+            {s1, "SentakuGamen.Loaded", "true"}, {s1 + d1, "SentakuGamen.Loaded", "false"},
+            {s1 + d1, "MainGamen.Loaded", "true"}, {s1 + s2, "MainGamen.Loaded", "false"},
+            {s1 + s2, "SentakuGamen.Loaded", "true"}, {s1 + d2, "SentakuGamen.Loaded", "false"},
+            {s1 + d2, "MainGamen.Loaded", "true"}}));
     EXPECT_TRUE(drill.isLoaded() && timesLoaded(t.trace, "SentakuGamen") == 2)
         << "the second drill waits for the child: the end command of the first one is gone";
     const std::vector<Step> said = stepsOf(t.trace, Home, {"MainGamen.PiPiSerif.Caption"}, s1 + e);
@@ -172,17 +169,14 @@ TEST_F(ProgramLoop, EndButtonBringsTheSelectionBackAfreshWithTheGreetingAndResee
     const qint64 back = loadedAt(t.trace, "SentakuGamen", 2);
     ASSERT_GE(back, 0) << "the selection did not come back";
     const QStringList again = {"Label1.Caption", "Picture1.Visible", "probe.CourseNo", "probe.Command1(0) enabled",
-                               "probe.Command1(1) enabled", "probe.Command1(2) enabled"};
+        "probe.Command1(1) enabled", "probe.Command1(2) enabled"};
     const std::vector<Step> greeting = std::vector<Step>{{0, "Label1.Caption", Greeting}} + blink(0, false);
     const std::vector<Step> expected = std::vector<Step>(greeting.begin(), greeting.begin() + 2)
-        + std::vector<Step>{{100, "probe.CourseNo", "0"},
-                            {100, "probe.Command1(0) enabled", "true"},
-                            {100, "probe.Command1(1) enabled", "true"},
-                            {100, "probe.Command1(2) enabled", "true"}}
+        + std::vector<Step>{{100, "probe.CourseNo", "0"}, {100, "probe.Command1(0) enabled", "true"},
+            {100, "probe.Command1(1) enabled", "true"}, {100, "probe.Command1(2) enabled", "true"}}
         + std::vector<Step>(greeting.begin() + 2, greeting.end())
-        + std::vector<Step>{{1000, "probe.CourseNo", "0"},
-                            {1999, "probe.CourseNo", "0"},
-                            {2000, "Label1.Caption", "大きな数のわり算ね。じゃぁ、がんばろう！"}}
+        + std::vector<Step>{{1000, "probe.CourseNo", "0"}, {1999, "probe.CourseNo", "0"},
+            {2000, "Label1.Caption", "大きな数のわり算ね。じゃぁ、がんばろう！"}}
         + blink(2000, false) + std::vector<Step>{{2850, "probe.CourseNo", "3"}};
     EXPECT_EQ(stepsOf(t.trace, Home, again, back, s1 + d2), expected);
 
@@ -212,13 +206,12 @@ TEST_F(ProgramLoop, ChoiceDuringTheGreetingGoesStraightToTheDrillAndLeavesNothin
     ASSERT_GE(s, 0);
     // Unloaded 2300 ms after the click at 300; the greeting's last 500 ms of blinking follow unseen.
     EXPECT_EQ(stepsOf(t.trace, Home, Windows, s),
-              (std::vector<Step>{{0, "Demoform.Loaded", "false"},
-                                 {0, "SentakuGamen.Loaded", "true"},
-                                 {2600, "SentakuGamen.Loaded", "false"},
-                                 {3100, "MainGamen.Loaded", "true"}}));
+        (std::vector<Step>{{0, "Demoform.Loaded", "false"}, {0, "SentakuGamen.Loaded", "true"},
+            {2600, "SentakuGamen.Loaded", "false"}, {3100, "MainGamen.Loaded", "true"}}));
     EXPECT_EQ(onScreen, (std::vector<int>{0, 0}));
     EXPECT_EQ(t.trace.valueAt("", "CourseNo", t.now()), "1");
-    EXPECT_EQ(stepsOf(t.trace, Home, {"Label1.Caption"}).back().value, "九九のはんいで、あまりがないわり算ね。じゃぁ、がんばろう！");
+    EXPECT_EQ(stepsOf(t.trace, Home, {"Label1.Caption"}).back().value,
+        "九九のはんいで、あまりがないわり算ね。じゃぁ、がんばろう！");
     EXPECT_TRUE(drill.widget() && drill.widget()->isVisible());
     EXPECT_EQ(windowsOnScreen(), 1) << "only the drill";
 }
@@ -245,36 +238,29 @@ std::vector<Step> greetingUntil(qint64 until)
 }
 
 const CloseCase CloseCases[] = {
-    {"DuringTheGreeting",
-     {{250, CloseBoxInput}},
-     greetingUntil(300) + buttonsDisabled(300) + std::vector<Step>{{300, "Label1.Caption", Goodbye}} + blink(300, true)
-         + std::vector<Step>{{1100, "Picture1.Visible", "false"}},
-     1600, 0},
-    {"WhileWaiting",
-     {{1000, CloseBoxInput}},
-     greetingUntil(800) + buttonsDisabled(1000) + std::vector<Step>{{1000, "Label1.Caption", Goodbye}}
-         + blink(1000, false),
-     2300, 0},
-    {"ByAnotherProgram",
-     {{1000, OtherProgramInput}},
-     greetingUntil(800) + buttonsDisabled(1000) + std::vector<Step>{{1000, "Label1.Caption", Goodbye}}
-         + blink(1000, false),
-     2300, 0},
-    {"DuringTheConfirmation",
-     {{1000, 1}, {2100, CloseBoxInput}},
-     greetingUntil(800) + buttonsDisabled(1000)
-         + std::vector<Step>{{1000, "Label1.Caption", "九九のはんいで、あまりがあるわり算ね。じゃぁ、がんばろう！"}}
-         + blink(1000, false) + std::vector<Step>{{2100, "Label1.Caption", Goodbye}} + blink(2100, false),
-     3400, 2},
-    {"AgainDuringTheGoodbye",
-     {{1000, CloseBoxInput}, {1300, CloseBoxInput}},
-     greetingUntil(800) + buttonsDisabled(1000) + std::vector<Step>{{1000, "Label1.Caption", Goodbye}}
-         + std::vector<Step>{{1000, "Picture1.Visible", "true"},
-                             {1100, "Picture1.Visible", "false"},
-                             {1200, "Picture1.Visible", "true"},
-                             {1300, "Label1.Caption", Goodbye}}
-         + blink(1300, true) + std::vector<Step>{{2100, "Picture1.Visible", "false"}},
-     2600, 0},
+    {"DuringTheGreeting", {{250, CloseBoxInput}},
+        greetingUntil(300) + buttonsDisabled(300) + std::vector<Step>{{300, "Label1.Caption", Goodbye}}
+            + blink(300, true) + std::vector<Step>{{1100, "Picture1.Visible", "false"}},
+        1600, 0},
+    {"WhileWaiting", {{1000, CloseBoxInput}},
+        greetingUntil(800) + buttonsDisabled(1000) + std::vector<Step>{{1000, "Label1.Caption", Goodbye}}
+            + blink(1000, false),
+        2300, 0},
+    {"ByAnotherProgram", {{1000, OtherProgramInput}},
+        greetingUntil(800) + buttonsDisabled(1000) + std::vector<Step>{{1000, "Label1.Caption", Goodbye}}
+            + blink(1000, false),
+        2300, 0},
+    {"DuringTheConfirmation", {{1000, 1}, {2100, CloseBoxInput}},
+        greetingUntil(800) + buttonsDisabled(1000)
+            + std::vector<Step>{{1000, "Label1.Caption", "九九のはんいで、あまりがあるわり算ね。じゃぁ、がんばろう！"}}
+            + blink(1000, false) + std::vector<Step>{{2100, "Label1.Caption", Goodbye}} + blink(2100, false),
+        3400, 2},
+    {"AgainDuringTheGoodbye", {{1000, CloseBoxInput}, {1300, CloseBoxInput}},
+        greetingUntil(800) + buttonsDisabled(1000) + std::vector<Step>{{1000, "Label1.Caption", Goodbye}}
+            + std::vector<Step>{{1000, "Picture1.Visible", "true"}, {1100, "Picture1.Visible", "false"},
+                {1200, "Picture1.Visible", "true"}, {1300, "Label1.Caption", Goodbye}}
+            + blink(1300, true) + std::vector<Step>{{2100, "Picture1.Visible", "false"}},
+        2600, 0},
 };
 
 void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
@@ -297,8 +283,7 @@ QString endReport(const std::vector<Step>& steps, qint64 end, qint16 courseNo)
         + QStringLiteral("%1 End, CourseNo %2\n").arg(end).arg(courseNo);
 }
 
-class ClosedFromOutside : public ::testing::TestWithParam<CloseCase> {
-};
+class ClosedFromOutside : public ::testing::TestWithParam<CloseCase> { };
 
 // The program ends inside the test: the end hook prints what the child saw
 // from the moment the selection window appeared, and when the program ended.
@@ -314,28 +299,29 @@ TEST_P(ClosedFromOutside, SaysGoodbyeThenEndsTheProgramWithoutStartingACourse)
             SentakuGamen& selection = SentakuGamen::instance();
             setEndHook([&t] {
                 const qint64 s = loadedAt(t.trace, "SentakuGamen", 1);
-                std::fprintf(stderr, "%s",
-                             qPrintable(endReport(stepsOf(t.trace, Home, Selection, s), t.now() - s, CourseNo)));
+                std::fprintf(
+                    stderr, "%s", qPrintable(endReport(stepsOf(t.trace, Home, Selection, s), t.now() - s, CourseNo)));
             });
-            when(t, [&] { return selection.isLoaded(); },
-                 [&](qint64) {
-                     const qint64 s = loadedAt(t.trace, "SentakuGamen", 1);
-                     for (const auto& [at, course] : c.input)
-                         t.at(s + at, [&selection, course] {
-                             if (course == CloseBoxInput)
-                                 closeBox(selection);
-                             else if (course == OtherProgramInput)
-                                 selection.widget()->close();
-                             else
-                                 click(selection.Command1(course));
-                         });
-                 });
+            when(
+                t, [&] { return selection.isLoaded(); },
+                [&](qint64) {
+                    const qint64 s = loadedAt(t.trace, "SentakuGamen", 1);
+                    for (const auto& [at, course] : c.input)
+                        t.at(s + at, [&selection, course] {
+                            if (course == CloseBoxInput)
+                                closeBox(selection);
+                            else if (course == OtherProgramInput)
+                                selection.widget()->close();
+                            else
+                                click(selection.Command1(course));
+                        });
+                });
             Main();
         },
         ::testing::ExitedWithCode(0), literalRegex(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(SelectionWindow, ClosedFromOutside, ::testing::ValuesIn(CloseCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

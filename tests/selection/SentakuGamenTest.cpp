@@ -25,19 +25,18 @@ using namespace fuwapomu::test;
 
 namespace {
 
-
 constexpr QRgb BackColour = 0xFFE0C0;
 constexpr QRgb Black = 0x000000;
 
 const QStringList Shown = {"Label1.Caption", "Picture1.Visible", "Command1(0).Enabled", "Command1(1).Enabled",
-                           "Command1(2).Enabled", "SentakuGamen.Loaded", "probe.CourseNo"};
-
+    "Command1(2).Enabled", "SentakuGamen.Loaded", "probe.CourseNo"};
 
 QRgb rgb(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
 
 bool near(QRgb a, QRgb b)
 {
-    return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 && std::abs(qBlue(a) - qBlue(b)) <= 2;
+    return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2
+        && std::abs(qBlue(a) - qBlue(b)) <= 2;
 }
 
 // The portrait as it must look on the window: its transparent pixels show the window's colour.
@@ -110,7 +109,8 @@ TEST_F(SelectionWindow, CourseButtonsStandInCourseOrderAndTheFirstTwoCaptionsWra
         EXPECT_EQ(QFontInfo(button->font()).pixelSize(), 21);
         const QFontMetrics metrics(button->font());
         const QRect room = button->rect().adjusted(4, 0, -4, 0);
-        const QRect wrapped = metrics.boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, w.Command1(c.index).Caption());
+        const QRect wrapped
+            = metrics.boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, w.Command1(c.index).Caption());
         EXPECT_EQ(wrapped.height() / metrics.lineSpacing(), c.lines) << c.caption;
         EXPECT_LE(wrapped.height(), button->height()) << c.caption << " fits inside its button";
     }
@@ -226,7 +226,7 @@ TEST_F(SelectionWindow, GreetingTalksForEightHundredMillisecondsAndEndsWithTheMo
     w.Show();
     GreetOnSelection();
     EXPECT_EQ(stepsOf(t.trace, Home, Shown),
-              (std::vector<Step>{{0, "SentakuGamen.Loaded", "true"}, {0, "Label1.Caption", Greeting}} + blink(0, false)));
+        (std::vector<Step>{{0, "SentakuGamen.Loaded", "true"}, {0, "Label1.Caption", Greeting}} + blink(0, false)));
     EXPECT_EQ(t.now(), 800);
     EXPECT_FALSE(w.Picture1.widget()->isVisible());
 }
@@ -253,14 +253,12 @@ TEST_F(SelectionWindow, ChoiceIsConfirmedForOnePointFiveSecondsThenTheWindowClos
         showGreetAndWaitForACourse();
 
         const QString course = QString::number(c.index + 1);
-        const std::vector<Step> expected = std::vector<Step>{{0, "SentakuGamen.Loaded", "true"},
-                                                             {0, "Label1.Caption", Greeting}}
-            + blink(0, false) + buttonsDisabled(1000)
-            + std::vector<Step>{{1000, "Label1.Caption", QString::fromUtf8(c.sentence)}} + blink(1000, false)
-            + std::vector<Step>{{1800, "probe.CourseNo", "0"},
-                                {1850, "probe.CourseNo", course},
-                                {3250, "probe.CourseNo", course},
-                                {3300, "SentakuGamen.Loaded", "false"}};
+        const std::vector<Step> expected
+            = std::vector<Step>{{0, "SentakuGamen.Loaded", "true"}, {0, "Label1.Caption", Greeting}} + blink(0, false)
+            + buttonsDisabled(1000) + std::vector<Step>{{1000, "Label1.Caption", QString::fromUtf8(c.sentence)}}
+            + blink(1000, false)
+            + std::vector<Step>{{1800, "probe.CourseNo", "0"}, {1850, "probe.CourseNo", course},
+                {3250, "probe.CourseNo", course}, {3300, "SentakuGamen.Loaded", "false"}};
         EXPECT_EQ(stepsOf(t.trace, Home, Shown), expected);
         EXPECT_EQ(t.now(), 3300) << "the handler returns right after the unload";
         EXPECT_EQ(CourseNo, c.index + 1);
@@ -307,7 +305,7 @@ TEST_F(SelectionWindow, SecondClickAfterAChoiceDoesNothing)
     EXPECT_EQ(t.trace.valueAt("Label1", "Caption", 3300), "九九のはんいで、あまりがあるわり算ね。じゃぁ、がんばろう！");
     EXPECT_EQ(CourseNo, 2);
     EXPECT_EQ(stepsOf(t.trace, Home, {"SentakuGamen.Loaded"}),
-              (std::vector<Step>{{0, "SentakuGamen.Loaded", "true"}, {3300, "SentakuGamen.Loaded", "false"}}));
+        (std::vector<Step>{{0, "SentakuGamen.Loaded", "true"}, {3300, "SentakuGamen.Loaded", "false"}}));
 }
 
 TEST_F(SelectionWindow, ChoiceDuringTheGreetingReplacesItAndTheRestOfTheGreetingShowsNothing)
@@ -319,11 +317,9 @@ TEST_F(SelectionWindow, ChoiceDuringTheGreetingReplacesItAndTheRestOfTheGreeting
     t.at(2650, [&] { onScreen = windowsOnScreen(); });
     showGreetAndWaitForACourse();
 
-    const std::vector<Step> expected = std::vector<Step>{{0, "SentakuGamen.Loaded", "true"},
-                                                         {0, "Label1.Caption", Greeting},
-                                                         {0, "Picture1.Visible", "true"},
-                                                         {100, "Picture1.Visible", "false"},
-                                                         {200, "Picture1.Visible", "true"}}
+    const std::vector<Step> expected
+        = std::vector<Step>{{0, "SentakuGamen.Loaded", "true"}, {0, "Label1.Caption", Greeting},
+              {0, "Picture1.Visible", "true"}, {100, "Picture1.Visible", "false"}, {200, "Picture1.Visible", "true"}}
         + buttonsDisabled(300) + std::vector<Step>{{300, "Label1.Caption", "大きな数のわり算ね。じゃぁ、がんばろう！"}}
         + blink(300, true)
         + std::vector<Step>{{1100, "Picture1.Visible", "false"}, {2600, "SentakuGamen.Loaded", "false"}};

@@ -14,9 +14,8 @@ std::vector<Step> blink(qint64 from, bool visible)
 
 std::vector<Step> buttonsDisabled(qint64 at)
 {
-    return {{at, "Command1(0).Enabled", "false"},
-            {at, "Command1(1).Enabled", "false"},
-            {at, "Command1(2).Enabled", "false"}};
+    return {{at, "Command1(0).Enabled", "false"}, {at, "Command1(1).Enabled", "false"},
+        {at, "Command1(2).Enabled", "false"}};
 }
 
 } // namespace fuwapomu::test

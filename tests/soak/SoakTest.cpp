@@ -137,26 +137,44 @@ struct EntryKind {
 };
 
 const EntryKind entryKinds[] = {
-    {55, [](Rng&, int answer) { return Entry{QString::number(answer), answer}; }},
-    {15, [](Rng&, int answer) { return Entry{fullWidth(answer), answer}; }},
-    {8, [](Rng& rng, int answer) {
-         const int wrong = answer + between(rng, 1, 3);
-         return Entry{QString::number(wrong), wrong};
-     }},
-    {3, [](Rng&, int answer) { return Entry{"-" + QString::number(answer), -answer}; }},
-    {5, [](Rng& rng, int) { return Entry{QString::fromUtf16(junk[between(rng, 0, int(std::size(junk)) - 1)]), 0}; }},
-    {5, [](Rng&, int) { return Entry{QString(), 0}; }},
-    {5, [](Rng& rng, int) {
-         const QString boundary[] = {"32768", "65536", "99999"};
-         if (between(rng, 0, 1) == 0)
-             return Entry{boundary[between(rng, 0, 2)], Huge};
-         return Entry{digits(rng, between(rng, 6, 20)), Huge};
-     }},
-    {3, [](Rng& rng, int) {
-         if (between(rng, 0, 1) == 0)
-             return Entry{digits(rng, between(rng, 100, 300)), Huge};
-         return Entry{QString(between(rng, 100, 300), u'あ'), 0};
-     }},
+    {55,
+        [](Rng&, int answer) {
+            return Entry{QString::number(answer), answer};
+        }},
+    {15,
+        [](Rng&, int answer) {
+            return Entry{fullWidth(answer), answer};
+        }},
+    {8,
+        [](Rng& rng, int answer) {
+            const int wrong = answer + between(rng, 1, 3);
+            return Entry{QString::number(wrong), wrong};
+        }},
+    {3,
+        [](Rng&, int answer) {
+            return Entry{"-" + QString::number(answer), -answer};
+        }},
+    {5,
+        [](Rng& rng, int) {
+            return Entry{QString::fromUtf16(junk[between(rng, 0, int(std::size(junk)) - 1)]), 0};
+        }},
+    {5,
+        [](Rng&, int) {
+            return Entry{QString(), 0};
+        }},
+    {5,
+        [](Rng& rng, int) {
+            const QString boundary[] = {"32768", "65536", "99999"};
+            if (between(rng, 0, 1) == 0)
+                return Entry{boundary[between(rng, 0, 2)], Huge};
+            return Entry{digits(rng, between(rng, 6, 20)), Huge};
+        }},
+    {3,
+        [](Rng& rng, int) {
+            if (between(rng, 0, 1) == 0)
+                return Entry{digits(rng, between(rng, 100, 300)), Huge};
+            return Entry{QString(between(rng, 100, 300), u'あ'), 0};
+        }},
 };
 
 struct Tally {
@@ -170,7 +188,7 @@ struct Tally {
 // trace, everything the drill shows and does.
 class Soak {
 public:
-    explicit Soak(int target) : m_target(target), m_warmUp(std::min(500, target / 4)) {}
+    explicit Soak(int target) : m_target(target), m_warmUp(std::min(500, target / 4)) { }
 
     void run()
     {
@@ -190,13 +208,12 @@ public:
                     "%d commands counted, %d dropped while the drill was busy; longest stretch without a new problem "
                     "%lld ms; virtual time %.1f s, real time %.1f s; resident set %.2f MB after %d problems, %.2f MB "
                     "at the end (%+.0f kB; anonymous %.2f MB, %.2f MB, %+.0f kB)\n",
-                    m_tally.total(), m_tally.solved[1], m_tally.solved[2], m_tally.solved[3], m_tally.drills,
-                    m_tally.wrong, m_tally.hints, m_tally.counted, m_tally.dropped,
-                    static_cast<long long>(m_tally.longestWithoutProgress), double(m_time.now()) / 1000.0,
-                    m_realSeconds, double(m_warmRss.bytes) / (1 << 20), m_warmUp, double(m_endRss.bytes) / (1 << 20),
-                    double(m_endRss.bytes - m_warmRss.bytes) / 1024.0, double(m_warmRss.anonymousBytes) / (1 << 20),
-                    double(m_endRss.anonymousBytes) / (1 << 20),
-                    double(m_endRss.anonymousBytes - m_warmRss.anonymousBytes) / 1024.0);
+            m_tally.total(), m_tally.solved[1], m_tally.solved[2], m_tally.solved[3], m_tally.drills, m_tally.wrong,
+            m_tally.hints, m_tally.counted, m_tally.dropped, static_cast<long long>(m_tally.longestWithoutProgress),
+            double(m_time.now()) / 1000.0, m_realSeconds, double(m_warmRss.bytes) / (1 << 20), m_warmUp,
+            double(m_endRss.bytes) / (1 << 20), double(m_endRss.bytes - m_warmRss.bytes) / 1024.0,
+            double(m_warmRss.anonymousBytes) / (1 << 20), double(m_endRss.anonymousBytes) / (1 << 20),
+            double(m_endRss.anonymousBytes - m_warmRss.anonymousBytes) / 1024.0);
         std::fflush(stdout);
     }
 
@@ -450,14 +467,14 @@ private:
         const std::optional<qint64> remainder = m_course > 1 ? boxValue(1) : std::optional<qint64>(0);
         if (!quotient || !remainder) {
             fail("an answer box holds text nobody typed: \"" + m_boxText[0].toStdString() + "\", \""
-                 + m_boxText[1].toStdString() + "\"");
+                + m_boxText[1].toStdString() + "\"");
             return;
         }
         const bool expected = *quotient == m_quotient && *remainder == m_remainder;
         if (right != expected)
             fail(std::string(right ? "right" : "wrong") + " for \"" + m_boxText[0].toStdString() + "\", \""
-                 + m_boxText[1].toStdString() + "\" to " + m_shownDividend.toStdString() + " ÷ "
-                 + m_shownDivisor.toStdString());
+                + m_boxText[1].toStdString() + "\" to " + m_shownDividend.toStdString() + " ÷ "
+                + m_shownDivisor.toStdString());
     }
 
     void ask(qint64 at)
@@ -485,7 +502,7 @@ private:
             || divisor > range.divisorMax || dividend / divisor > range.quotientMax
             || (dividend % divisor != 0) != range.remainderLeft) {
             fail("problem " + m_shownDividend.toStdString() + " ÷ " + m_shownDivisor.toStdString()
-                 + " is outside the course");
+                + " is outside the course");
         }
         m_quotient = divisor > 0 ? dividend / divisor : -1;
         m_remainder = divisor > 0 ? dividend % divisor : -1;

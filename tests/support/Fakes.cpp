@@ -34,10 +34,7 @@ QStringList RecordingSound::timedRequests() const
     return out;
 }
 
-ScriptedRandom::ScriptedRandom(std::vector<double> values) : m_values(std::move(values))
-{
-    setRandomSource(this);
-}
+ScriptedRandom::ScriptedRandom(std::vector<double> values) : m_values(std::move(values)) { setRandomSource(this); }
 
 ScriptedRandom::ScriptedRandom(SeededStream, quint64 seed) : m_engine(std::in_place, seed) { setRandomSource(this); }
 

@@ -47,14 +47,14 @@ private:
 // Drawing more values than a test chose is a fault of the test's script.
 class RandomExhausted : public std::logic_error {
 public:
-    RandomExhausted() : std::logic_error("the program drew more random values than the test chose") {}
+    RandomExhausted() : std::logic_error("the program drew more random values than the test chose") { }
 };
 
 // Hands out the r values a test chose, in order, then throws RandomExhausted;
 // or, made from a seed, an endless stream that is the same on every run.
 class ScriptedRandom final : public RandomSource {
 public:
-    struct SeededStream {};
+    struct SeededStream { };
     static constexpr SeededStream Seeded{};
 
     explicit ScriptedRandom(std::vector<double> values = {});

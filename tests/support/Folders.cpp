@@ -35,9 +35,6 @@ QString SoundFolders::inCurrent(const QString& name) const
     return QFileInfo(m_current.filePath(name)).absoluteFilePath();
 }
 
-QString SoundFolders::inData(const QString& name) const
-{
-    return QFileInfo(m_data.filePath(name)).absoluteFilePath();
-}
+QString SoundFolders::inData(const QString& name) const { return QFileInfo(m_data.filePath(name)).absoluteFilePath(); }
 
 } // namespace fuwapomu::test

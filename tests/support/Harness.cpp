@@ -5,9 +5,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QTest>
 #include <QWidget>
 #include <QtTest/qtestspontaneevent.h>
-#include <QTest>
 #include <stdexcept>
 
 namespace fuwapomu::test {

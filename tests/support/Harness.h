@@ -33,13 +33,12 @@ public:
 
 // Runs action (given the time) in the first event processing at which ready()
 // holds, looking until the deadline.
-void when(VirtualTime& t, std::function<bool()> ready, std::function<void(qint64)> action,
-          qint64 deadline = 120000);
+void when(VirtualTime& t, std::function<bool()> ready, std::function<void(qint64)> action, qint64 deadline = 120000);
 
 // What the child does; each acts at once, so schedule them with VirtualTime::at.
 void click(const Control& control);
-void pressKey(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-              const QString& text = QString());
+void pressKey(
+    QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString());
 // Types text into a box one character at a time (full-width characters too).
 void typeText(const Control& box, const QString& text);
 // The window manager's close request, as the close box sends it.

@@ -35,8 +35,8 @@ std::vector<Step> stepsOf(const ScreenTrace& trace, const QString& home)
     return steps;
 }
 
-std::vector<Step> stepsOf(const ScreenTrace& trace, const QString& home, const QStringList& whats, qint64 origin,
-                          qint64 until)
+std::vector<Step> stepsOf(
+    const ScreenTrace& trace, const QString& home, const QStringList& whats, qint64 origin, qint64 until)
 {
     std::vector<Step> steps;
     for (const TraceEntry& e : trace.entries) {
@@ -72,9 +72,6 @@ int timesLoaded(const ScreenTrace& trace, const QString& window)
     return n;
 }
 
-void probe(const QString& what, const QString& value)
-{
-    traceChange(QStringLiteral("probe"), QString(), what, value);
-}
+void probe(const QString& what, const QString& value) { traceChange(QStringLiteral("probe"), QString(), what, value); }
 
 } // namespace fuwapomu::test

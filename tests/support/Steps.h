@@ -35,8 +35,8 @@ Step stepOf(const TraceEntry& entry, const QString& home);
 // Every entry of the trace as a step.
 std::vector<Step> stepsOf(const ScreenTrace& trace, const QString& home);
 // The steps of the given kinds from `origin` until before `until`, with times relative to `origin`.
-std::vector<Step> stepsOf(const ScreenTrace& trace, const QString& home, const QStringList& whats,
-                          qint64 origin = 0, qint64 until = std::numeric_limits<qint64>::max());
+std::vector<Step> stepsOf(const ScreenTrace& trace, const QString& home, const QStringList& whats, qint64 origin = 0,
+    qint64 until = std::numeric_limits<qint64>::max());
 
 std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b);
 

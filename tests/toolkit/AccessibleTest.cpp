@@ -28,6 +28,8 @@ const FormSpec Window = {
     .icon = "",
 };
 
+// The layout table keeps one control to a row or two.
+// clang-format off
 const ControlSpec Controls[] = {
     {.kind = ControlKind::CommandButton, .name = "Command1", .left = 150, .top = 150, .width = 1200, .height = 450,
      .text = "答える"},
@@ -42,11 +44,14 @@ const ControlSpec Controls[] = {
      .accessibleName = "ぴ～ぴ"},
     {.kind = ControlKind::Image, .name = "Store", .left = 2400, .top = 3600, .width = 900, .height = 900},
 };
+// clang-format on
 
 class ReaderForm final : public Form {
 public:
     ReaderForm()
-        : Form(Window, Controls), Command1(single<CommandButton>("Command1")), Speech(single<Label>("Speech")),
+        : Form(Window, Controls),
+          Command1(single<CommandButton>("Command1")),
+          Speech(single<Label>("Speech")),
           Hint(single<Label>("Hint"))
     {
         Command1.onClick([this] { ++clicks; });
@@ -106,7 +111,8 @@ TEST_F(AccessibleTest, LabelsNamedPicturesAndNamedBoxesAreInTheTree)
 
     form.Hint.setCaption(QStringLiteral("ヒント"));
     form.Hint.setVisible(true);
-    const Seen* shown = find(tree(form.widget()), QAccessible::StaticText, QStringLiteral("ヒント"));
+    const std::vector<Seen> after = tree(form.widget());
+    const Seen* shown = find(after, QAccessible::StaticText, QStringLiteral("ヒント"));
     ASSERT_TRUE(shown);
     EXPECT_FALSE(shown->invisible);
 }

@@ -2,8 +2,8 @@
 // showing, unloading with its QueryUnload reasons, key handling, painting
 // order and the exclusive-or line.
 
-#include "support/Harness.h"
 #include "toolkit/Form.h"
+#include "support/Harness.h"
 #include "toolkit/Resources.h"
 #include "toolkit/Runtime.h"
 
@@ -30,6 +30,8 @@ const FormSpec Window = {
     .icon = "",
 };
 
+// The layout table keeps one control to a row or two.
+// clang-format off
 const ControlSpec Controls[] = {
     {.kind = ControlKind::CommandButton, .name = "Command1", .index = 1, .left = 1500, .top = 150, .width = 1200,
      .height = 450, .text = "二", .tabIndex = 3},
@@ -53,6 +55,7 @@ const ControlSpec Controls[] = {
     {.kind = ControlKind::Label, .name = "Hidden", .left = 3600, .top = 1500, .width = 600, .height = 600,
      .backColor = 0x00FF00, .visible = false},
 };
+// clang-format on
 
 class TestForm final : public Form {
 public:
@@ -289,7 +292,7 @@ TEST(FormTable, DuplicateControlFailsAtConstruction)
     };
     class Twice final : public Form {
     public:
-        Twice() : Form(Window, twice) {}
+        Twice() : Form(Window, twice) { }
     };
     EXPECT_THROW(Twice{}, std::logic_error);
 }
@@ -301,7 +304,7 @@ TEST(FormTable, UnknownPictureFailsAtLoad)
     };
     class Missing final : public Form {
     public:
-        Missing() : Form(Window, missing) {}
+        Missing() : Form(Window, missing) { }
     };
     Missing form;
     EXPECT_THROW(form.Load(), std::runtime_error);

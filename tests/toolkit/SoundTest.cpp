@@ -32,8 +32,9 @@ TEST_F(SoundTest, CurrentDirectoryComesFirstThenTheDataFolder)
     sndPlaySound("TODEMO.WAV", SND_ASYNC);
     putFile(folders.inCurrent("TODEMO.WAV"));
     sndPlaySound("TODEMO.WAV", SND_ASYNC);
-    EXPECT_EQ(output.requests(), QStringList({"stop", "play " + folders.inData("TODEMO.WAV"),
-                                              "stop", "play " + folders.inCurrent("TODEMO.WAV")}));
+    EXPECT_EQ(output.requests(),
+        QStringList(
+            {"stop", "play " + folders.inData("TODEMO.WAV"), "stop", "play " + folders.inCurrent("TODEMO.WAV")}));
 }
 
 TEST_F(SoundTest, MissingFileGivesTheDefaultSoundUnlessNoDefaultIsAsked)
@@ -70,7 +71,7 @@ TEST_F(SoundTest, OnlyPlainNamesAreResolved)
     QDir(folders.currentPath()).mkdir("sub");
     putFile(folders.inCurrent("sub/x.wav"));
     for (const QString& name : {QString("../TODEMO.WAV"), folders.inData("TODEMO.WAV"), QString("sub/x.wav"),
-                                QString(".."), QString(), QString("sub\\x.wav")}) {
+             QString(".."), QString(), QString("sub\\x.wav")}) {
         EXPECT_EQ(findSoundFile(name), QString()) << qPrintable(name);
     }
     EXPECT_FALSE(findSoundFile("TODEMO.WAV").isEmpty());
@@ -81,16 +82,16 @@ TEST_F(SoundTest, OnlyPlainNamesAreResolved)
 namespace {
 
 // A wave file's bytes: a RIFF header, a format chunk and a data chunk.
-QByteArray waveFile(quint16 tag, quint16 channels, quint32 rate, quint16 bits, const QByteArray& samples,
-                    quint32 claimedDataLength = 0)
+QByteArray waveFile(
+    quint16 tag, quint16 channels, quint32 rate, quint16 bits, const QByteArray& samples, quint32 claimedDataLength = 0)
 {
     auto le16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
     auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
     const quint16 align = quint16(channels * bits / 8);
     QByteArray fmt = le16(tag) + le16(channels) + le32(rate) + le32(rate * align) + le16(align) + le16(bits);
     QByteArray body = "WAVE" + QByteArray("LIST") + le32(3) + "abc" + QByteArray(1, '\0') // a padded odd chunk first
-        + "fmt " + le32(quint32(fmt.size())) + fmt
-        + "data" + le32(claimedDataLength ? claimedDataLength : quint32(samples.size())) + samples;
+        + "fmt " + le32(quint32(fmt.size())) + fmt + "data"
+        + le32(claimedDataLength ? claimedDataLength : quint32(samples.size())) + samples;
     return "RIFF" + le32(quint32(body.size())) + body;
 }
 
@@ -100,7 +101,7 @@ struct WaveCase {
     int channels, rate, bits, sampleBytes; // sampleBytes < 0: rejected
 };
 
-class WaveReading : public ::testing::TestWithParam<WaveCase> {};
+class WaveReading : public ::testing::TestWithParam<WaveCase> { };
 
 TEST_P(WaveReading, TakesPlainPcmAndRejectsTheRest)
 {
@@ -121,20 +122,18 @@ TEST_P(WaveReading, TakesPlainPcmAndRejectsTheRest)
 
 const QByteArray fourFrames(8, '\x10');
 
-INSTANTIATE_TEST_SUITE_P(
-    Sound, WaveReading,
+INSTANTIATE_TEST_SUITE_P(Sound, WaveReading,
     ::testing::Values(WaveCase{"Mono16", waveFile(1, 1, 44100, 16, fourFrames), 1, 44100, 16, 8},
-                      WaveCase{"Stereo8", waveFile(1, 2, 22050, 8, fourFrames), 2, 22050, 8, 8},
-                      // A data length that claims more than the file holds is cut to whole frames of the file.
-                      WaveCase{"DataLengthBeyondTheFile", waveFile(1, 2, 44100, 16, QByteArray(7, 'x'), 1000000), 2,
-                               44100, 16, 4},
-                      WaveCase{"Compressed", waveFile(2, 1, 44100, 4, fourFrames), 0, 0, 0, -1},
-                      WaveCase{"TwelveBit", waveFile(1, 1, 44100, 12, fourFrames), 0, 0, 0, -1},
-                      WaveCase{"NoChannels", waveFile(1, 0, 44100, 16, fourFrames), 0, 0, 0, -1},
-                      WaveCase{"NoSamples", waveFile(1, 1, 44100, 16, QByteArray()), 0, 0, 0, -1},
-                      WaveCase{"TextFile", QByteArray("hello, this is not a sound"), 0, 0, 0, -1},
-                      WaveCase{"TruncatedHeader", waveFile(1, 1, 44100, 16, fourFrames).left(30), 0, 0, 0, -1},
-                      WaveCase{"Empty", QByteArray(), 0, 0, 0, -1}),
+        WaveCase{"Stereo8", waveFile(1, 2, 22050, 8, fourFrames), 2, 22050, 8, 8},
+        // A data length that claims more than the file holds is cut to whole frames of the file.
+        WaveCase{"DataLengthBeyondTheFile", waveFile(1, 2, 44100, 16, QByteArray(7, 'x'), 1000000), 2, 44100, 16, 4},
+        WaveCase{"Compressed", waveFile(2, 1, 44100, 4, fourFrames), 0, 0, 0, -1},
+        WaveCase{"TwelveBit", waveFile(1, 1, 44100, 12, fourFrames), 0, 0, 0, -1},
+        WaveCase{"NoChannels", waveFile(1, 0, 44100, 16, fourFrames), 0, 0, 0, -1},
+        WaveCase{"NoSamples", waveFile(1, 1, 44100, 16, QByteArray()), 0, 0, 0, -1},
+        WaveCase{"TextFile", QByteArray("hello, this is not a sound"), 0, 0, 0, -1},
+        WaveCase{"TruncatedHeader", waveFile(1, 1, 44100, 16, fourFrames).left(30), 0, 0, 0, -1},
+        WaveCase{"Empty", QByteArray(), 0, 0, 0, -1}),
     [](const ::testing::TestParamInfo<WaveCase>& info) { return std::string(info.param.name); });
 
 TEST(SoundRealOutput, AnUnplayableFileIsReportedInOneLine)
