@@ -12,34 +12,24 @@
 #endif
 
 #ifdef FUWAPOMU_FLOOR_PULSE
+#include "toolkit/Sound.h"
+
 #include <QFile>
-#include <QtEndian>
 #include <pulse/simple.h>
 #include <thread>
 
 namespace {
-// The jingle is 16-bit PCM; its "fmt " and "data" chunks are all this needs.
-void playWave(QByteArray wave)
+void playWave(const QByteArray& bytes)
 {
-    pa_sample_spec spec{PA_SAMPLE_S16LE, 44100, 1};
-    qsizetype at = 12;
-    QByteArray samples;
-    while (at + 8 <= wave.size()) {
-        const QByteArray id = wave.mid(at, 4);
-        const quint32 size = qFromLittleEndian<quint32>(wave.constData() + at + 4);
-        if (id == "fmt ") {
-            spec.channels = quint8(qFromLittleEndian<quint16>(wave.constData() + at + 10));
-            spec.rate = qFromLittleEndian<quint32>(wave.constData() + at + 12);
-        } else if (id == "data") {
-            samples = wave.mid(at + 8, size);
-        }
-        at += 8 + size + (size & 1);
-    }
+    const std::optional<fuwapomu::Wave> wave = fuwapomu::readWave(bytes);
+    if (!wave || wave->bitsPerSample != 16)
+        return;
+    const pa_sample_spec format{PA_SAMPLE_S16LE, quint32(wave->sampleRate), quint8(wave->channels)};
     pa_simple* out
-        = pa_simple_new(nullptr, "floor", PA_STREAM_PLAYBACK, nullptr, "jingle", &spec, nullptr, nullptr, nullptr);
+        = pa_simple_new(nullptr, "floor", PA_STREAM_PLAYBACK, nullptr, "jingle", &format, nullptr, nullptr, nullptr);
     if (!out)
         return;
-    pa_simple_write(out, samples.constData(), size_t(samples.size()), nullptr);
+    pa_simple_write(out, wave->samples.constData(), size_t(wave->samples.size()), nullptr);
     pa_simple_drain(out, nullptr);
     pa_simple_free(out);
 }

@@ -182,23 +182,23 @@ private:
             return;
         m_playing = std::move(m_pending);
         m_position = 0;
-        pa_sample_spec spec{};
+        pa_sample_spec format{};
         switch (m_playing->bitsPerSample) {
-        case 8: spec.format = PA_SAMPLE_U8; break;
-        case 16: spec.format = PA_SAMPLE_S16LE; break;
-        case 24: spec.format = PA_SAMPLE_S24LE; break;
-        default: spec.format = PA_SAMPLE_S32LE; break;
+        case 8: format.format = PA_SAMPLE_U8; break;
+        case 16: format.format = PA_SAMPLE_S16LE; break;
+        case 24: format.format = PA_SAMPLE_S24LE; break;
+        default: format.format = PA_SAMPLE_S32LE; break;
         }
-        spec.rate = quint32(m_playing->sampleRate);
-        spec.channels = quint8(m_playing->channels);
-        if (!pa_sample_spec_valid(&spec))
+        format.rate = quint32(m_playing->sampleRate);
+        format.channels = quint8(m_playing->channels);
+        if (!pa_sample_spec_valid(&format))
             return;
-        m_stream = pa_stream_new(m_context, "sound", &spec, nullptr);
+        m_stream = pa_stream_new(m_context, "sound", &format, nullptr);
         if (!m_stream)
             return;
         pa_buffer_attr buffer;
         buffer.maxlength = quint32(-1);
-        buffer.tlength = quint32(pa_usec_to_bytes(ServerBufferUs, &spec));
+        buffer.tlength = quint32(pa_usec_to_bytes(ServerBufferUs, &format));
         buffer.prebuf = quint32(-1);
         buffer.minreq = quint32(-1);
         buffer.fragsize = quint32(-1);

@@ -16,6 +16,8 @@ import sys
 import tempfile
 import time
 
+from checklist import check, failures, summary
+
 SELECTION_TITLE = "ふわりん ぴ～ぴ / ぽむぽむ"
 DRILL_TITLE = "ふわりんぴ～ぴ / ぽむぽむ"
 GREETING = ("こんにちは！ぴ～ぴ～といっしょに、わり算のれんしゅうをしましょう。 \n"
@@ -25,15 +27,6 @@ COURSE = COURSES[1]
 CHOSEN = COURSE + "ね。じゃぁ、がんばろう！"
 ASK = "キーボードで答えてね。"
 PRAISE = "そうです！よくできました。"
-
-passed = []
-failures = []
-
-
-def check(condition, what):
-    print(("ok    " if condition else "FAIL  ") + what, flush=True)
-    (passed if condition else failures).append(what)
-
 
 def start_bus():
     # Asking the session bus for the accessibility bus's address starts it
@@ -137,8 +130,7 @@ def main():
         if failures:
             log.seek(0)
             print("program output:\n" + log.read())
-        print("%d passed, %d failed" % (len(passed), len(failures)))
-        return 1 if failures else 0
+        return summary()
 
     # The course selection: the greeting is announced, the portrait and the
     # three course buttons are readable.

@@ -24,17 +24,9 @@ import time
 
 from Xlib import X, display, error, protocol
 
+from checklist import check, failures, summary
+
 SELECTION_TITLE = "ふわりん ぴ～ぴ / ぽむぽむ"
-
-passed = []
-failures = []
-
-
-def check(condition, what):
-    print(("ok    " if condition else "FAIL  ") + what, flush=True)
-    (passed if condition else failures).append(what)
-    return condition
-
 
 def unexpected_output(log_path):
     with open(log_path, encoding="utf-8", errors="replace") as f:
@@ -173,8 +165,7 @@ def main():
                         print("---", name)
                         print(open(os.path.join(folder, name), errors="replace").read()[-3000:])
         shutil.rmtree(runtime, ignore_errors=True)
-    print("%d passed, %d failed" % (len(passed), len(failures)))
-    sys.exit(1 if failures else 0)
+    sys.exit(summary())
 
 
 if __name__ == "__main__":
