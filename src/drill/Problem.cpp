@@ -3,6 +3,7 @@
 #include "drill/Problem.h"
 
 #include "drill/Courses.h"
+#include "toolkit/Seams.h"
 
 #include <charconv>
 #include <chrono>
@@ -29,8 +30,6 @@ ClockSeededSource& ownSource()
     static ClockSeededSource source;
     return source;
 }
-
-RandomSource* injectedSource = nullptr;
 
 bool isAccepted(int course, int dividend, int divisor)
 {
@@ -63,7 +62,11 @@ char16_t toHalfWidth(char16_t c)
 
 double randomUnit(quint64 bits) { return static_cast<double>(bits >> 11) * 0x1.0p-53; }
 
-RandomSource& ProgramRandom() { return injectedSource ? *injectedSource : ownSource(); }
+RandomSource& ProgramRandom()
+{
+    RandomSource* standIn = seams::random.standIn();
+    return standIn ? *standIn : ownSource();
+}
 
 double NextRandom() { return ProgramRandom().next(); }
 
@@ -72,8 +75,6 @@ void SeedRandom()
     const auto ticks = std::chrono::system_clock::now().time_since_epoch().count();
     ownSource().seed(static_cast<quint64>(ticks));
 }
-
-void setRandomSource(RandomSource* source) { injectedSource = source; }
 
 void DrawProblem(RandomSource& source, qint16 courseNo, qint16& Dividend, qint16& Divisor)
 {

@@ -15,9 +15,8 @@ public:
 
 double NextRandom();
 void SeedRandom();
-// The program's random source: the one SeedRandom seeds, or the one a test set.
+// The program's random source: the one SeedRandom seeds, or seams::random's.
 RandomSource& ProgramRandom();
-void setRandomSource(RandomSource* source);
 
 // Maps 64 random bits to [0, 1) using the top 53 of them, so the result is never 1.
 double randomUnit(quint64 bits);

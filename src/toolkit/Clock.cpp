@@ -1,5 +1,7 @@
 #include "toolkit/Clock.h"
 
+#include "toolkit/Seams.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -16,8 +18,6 @@ qint64 monotonicMs()
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
-
-Clock* g_clock = nullptr;
 } // namespace
 
 RealClock::RealClock() : m_start(monotonicMs()) { }
@@ -99,9 +99,8 @@ void VirtualClock::schedule(qint64 at, std::function<void()> action)
 Clock& clock()
 {
     static RealClock realClock;
-    return g_clock ? *g_clock : realClock;
+    Clock* standIn = seams::clock.standIn();
+    return standIn ? *standIn : realClock;
 }
-
-void setClock(Clock* c) { g_clock = c; }
 
 } // namespace fuwapomu

@@ -78,8 +78,7 @@ private:
     std::vector<qint64> m_pumps;
 };
 
+// The real clock, or the one standing in at seams::clock.
 Clock& clock();
-// Installs a clock for the whole program (tests); nullptr goes back to the real one.
-void setClock(Clock* clock);
 
 } // namespace fuwapomu

@@ -1,6 +1,7 @@
 #include "toolkit/Runtime.h"
 
 #include "toolkit/Clock.h"
+#include "toolkit/Seams.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -19,7 +20,6 @@ namespace fuwapomu {
 namespace {
 int g_handlerDepth = 0;
 std::vector<QPointer<QWidget>> g_graveyard;
-std::function<void()> g_endHook;
 QString g_fatalTitle, g_fatalPreamble;
 
 void buryTheDead()
@@ -60,16 +60,14 @@ void WaitUntil(const std::function<bool()>& done)
 
 void End()
 {
-    if (g_endHook)
-        g_endHook();
+    if (const std::function<void()>* atEnd = seams::atEnd.standIn())
+        (*atEnd)();
     std::fflush(stdout);
     std::fflush(stderr);
     // No destructor may run: the windows and the sound would outlive the
     // parts of Qt they need.
     std::_Exit(0);
 }
-
-void setEndHook(std::function<void()> hook) { g_endHook = std::move(hook); }
 
 void FatalError(const QString& message)
 {

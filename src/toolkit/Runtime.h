@@ -24,8 +24,6 @@ void WaitUntil(const std::function<bool()>& done);
 
 // Stops the program at once with status 0; no further code or event runs.
 [[noreturn]] void End();
-// Tests: runs just before End stops the process (for instance to print what happened).
-void setEndHook(std::function<void()> hook);
 
 // A window of the program was destroyed by another program: says so in one
 // line and ends the program with status 1.

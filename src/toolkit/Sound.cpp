@@ -1,5 +1,7 @@
 #include "toolkit/Sound.h"
 
+#include "toolkit/Seams.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -246,14 +248,11 @@ private:
     size_t m_position = 0;
 };
 
-SoundOutput* g_output = nullptr;
-std::optional<QString> g_dataDir;
-
 // The installed data folder: beside the program's own folder, as installed.
 QString dataDir()
 {
-    if (g_dataDir)
-        return *g_dataDir;
+    if (const QString* folder = seams::soundFolder.standIn())
+        return *folder;
     if (!QCoreApplication::instance())
         return {};
     return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/" FUWAPOMU_BIN_TO_DATA));
@@ -263,7 +262,8 @@ SoundOutput& output()
 {
     // Never destroyed: the sound thread may still run when the program ends.
     static auto* const real = new PulseOutput;
-    return g_output ? *g_output : *real;
+    SoundOutput* standIn = seams::sound.standIn();
+    return standIn ? *standIn : *real;
 }
 
 bool isPlainName(const QString& name)
@@ -352,9 +352,5 @@ void sndPlaySound(const QString& name, quint32 flags)
     if (!playing && !(flags & SND_NODEFAULT))
         output().beep();
 }
-
-void setSoundOutput(SoundOutput* out) { g_output = out; }
-
-void setSoundDataDir(std::optional<QString> dir) { g_dataDir = std::move(dir); }
 
 } // namespace fuwapomu

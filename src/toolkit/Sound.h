@@ -15,7 +15,7 @@ namespace fuwapomu {
 constexpr quint32 SND_ASYNC = 0x1;
 constexpr quint32 SND_NODEFAULT = 0x2;
 
-// Where the sound actually goes. Tests install a recording one.
+// Where the sound actually goes (seams::sound).
 class SoundOutput {
 public:
     virtual ~SoundOutput() = default;
@@ -46,10 +46,5 @@ struct Wave {
 };
 // Reads a RIFF/WAVE file's bytes; on failure returns nothing and says why in *error.
 std::optional<Wave> readWave(const QByteArray& bytes, QString* error = nullptr);
-
-void setSoundOutput(SoundOutput* output); // nullptr: back to the real output
-// The folder searched after the current directory: by default the installed
-// data folder beside the program's own; tests give another ("" for none).
-void setSoundDataDir(std::optional<QString> dir);
 
 } // namespace fuwapomu

@@ -1,12 +1,9 @@
 #include "toolkit/Trace.h"
 
 #include "toolkit/Clock.h"
+#include "toolkit/Seams.h"
 
 namespace fuwapomu {
-
-namespace {
-ScreenTrace* g_trace = nullptr;
-}
 
 std::vector<TraceEntry> ScreenTrace::of(const QString& control, const QString& property) const
 {
@@ -26,12 +23,10 @@ QString ScreenTrace::valueAt(const QString& control, const QString& property, qi
     return value;
 }
 
-void setTrace(ScreenTrace* trace) { g_trace = trace; }
-
 void traceChange(const QString& window, const QString& control, const QString& property, const QString& value)
 {
-    if (g_trace)
-        g_trace->entries.push_back({clock().now(), window, control, property, value});
+    if (ScreenTrace* trace = seams::trace.standIn())
+        trace->entries.push_back({clock().now(), window, control, property, value});
 }
 
 } // namespace fuwapomu

@@ -26,8 +26,7 @@ public:
     void clear() { entries.clear(); }
 };
 
-// While a trace is installed every change is appended to it.
-void setTrace(ScreenTrace* trace);
+// Appends the change to the trace standing in at seams::trace, if there is one.
 void traceChange(const QString& window, const QString& control, const QString& property, const QString& value);
 
 } // namespace fuwapomu

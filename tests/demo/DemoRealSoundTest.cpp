@@ -128,7 +128,6 @@ public:
         if (const QString failure = server->start(pulseaudio); !failure.isEmpty())
             fail(failure.toStdString());
         qputenv("PULSE_SERVER", ("unix:" + server->socket()).toLocal8Bit());
-        setSoundOutput(nullptr);
         QFile::remove("TODEMO.WAV");
         if (!QFile::copy(QStringLiteral(FUWAPOMU_JINGLE), "TODEMO.WAV"))
             fail("cannot copy the jingle");

@@ -243,7 +243,6 @@ INSTANTIATE_TEST_SUITE_P(Places, DemoJingleTest,
 TEST_F(DemoTest, WithoutASoundServerTheDemoRunsSilentlyToItsEnd)
 {
     EnvironmentVariable noServer("PULSE_SERVER", "unix:/nonexistent/fuwapomu-test/native");
-    setSoundOutput(nullptr);
     VirtualTime t;
     demo.Show();
     EXPECT_EQ(t.now(), 5870);
@@ -294,7 +293,9 @@ void runWholeProgram()
     RecordingSound sound;
     SentakuGamen& selection = SentakuGamen::instance();
     MainGamen& drill = MainGamen::instance();
-    setEndHook([&] { std::fprintf(stderr, "windows: %s\n", qPrintable(describeLoads(t.trace))); });
+    const std::function<void()> listWindows
+        = [&] { std::fprintf(stderr, "windows: %s\n", qPrintable(describeLoads(t.trace))); };
+    StandIn<const std::function<void()>> atEnd(seams::atEnd, &listWindows);
     bool chosen = false, drillSeen = false, closed = false;
     std::function<void()> child = [&] {
         if (!chosen && isOnScreen(selection) && selection.Command1(0).Enabled()) {

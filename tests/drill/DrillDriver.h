@@ -44,11 +44,7 @@ inline const QString HintSaid = QString::fromUtf8(DrillSays::Hint);
 
 class DrillTest : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        unloadAll({&window});
-        setRandomSource(nullptr);
-    }
+    void TearDown() override { unloadAll({&window}); }
 
     // Shows the drill window for the course with the chosen problems, as Main does.
     void prepare(qint16 course, std::initializer_list<Draws> problems)

@@ -365,10 +365,11 @@ void closeDuring(const CloseMoment& moment)
     KeepPlaying = True;
     moment.leadUp(time, window);
     time.at(moment.closeAt, [&] { closeBox(window); });
-    setEndHook([&] {
+    const std::function<void()> report = [&] {
         std::fprintf(stderr, "ended at %lld saying %s\n", static_cast<long long>(time.now()),
             qPrintable(window.PiPiSerif.Caption()));
-    });
+    };
+    StandIn<const std::function<void()>> atEnd(seams::atEnd, &report);
     try {
         RunDrill();
     } catch (const ProgramIdle&) {
@@ -394,15 +395,15 @@ INSTANTIATE_TEST_SUITE_P(Drill, CloseBox, ::testing::Range(0, int(std::size(clos
 
 TEST_F(DrillTest, TheProgramsOwnUnloadAfterTheEndCommandDoesNotEndIt)
 {
-    setEndHook([] {
+    const std::function<void()> fail = [] {
         std::fprintf(stderr, "the program ended on its own unload of the drill window\n");
         std::_Exit(1);
-    });
+    };
+    StandIn<const std::function<void()>> atEnd(seams::atEnd, &fail);
     prepare(2, {FiftyEightByNine});
     time.at(800, [&] { click(window.Command3); });
     EXPECT_EQ(runDrill(), std::nullopt);
     window.Unload();
-    setEndHook(nullptr);
     EXPECT_FALSE(window.isLoaded());
     EXPECT_EQ(said(), (QStringList{Asking, Ending}));
 }

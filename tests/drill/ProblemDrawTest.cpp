@@ -200,7 +200,6 @@ TEST(OwnGenerator, MapsRandomBitsBelowOne)
 
 TEST(OwnGenerator, DrawsUniformlyInTheUnitInterval)
 {
-    setRandomSource(nullptr);
     SeedRandom();
     constexpr int draws = 200000;
     std::vector<int> tenths(10, 0);
@@ -219,9 +218,10 @@ TEST(OwnGenerator, DrawsUniformlyInTheUnitInterval)
 
 TEST(OwnGenerator, ComesBackWhenTheInjectedSourceIsRemoved)
 {
-    ScriptedRandom source({0.25});
-    EXPECT_EQ(NextRandom(), 0.25);
-    setRandomSource(nullptr);
+    {
+        ScriptedRandom source({0.25});
+        EXPECT_EQ(NextRandom(), 0.25);
+    }
     for (int i = 0; i < 1000; ++i) {
         double r = -1.0;
         ASSERT_NO_THROW(r = NextRandom());
@@ -235,7 +235,6 @@ class OwnGeneratorDraw : public testing::TestWithParam<CourseShape> { };
 TEST_P(OwnGeneratorDraw, StaysInsideTheCourse)
 {
     const CourseShape& s = GetParam();
-    setRandomSource(nullptr);
     SeedRandom();
     for (int i = 0; i < 5000; ++i) {
         qint16 dividend = -1;

@@ -86,7 +86,6 @@ void resetSharedState()
     ButtonCode = 0;
     ProblemDone = 0;
     KeepPlaying = 0;
-    setRandomSource(nullptr);
 }
 
 class ProgramLoop : public ::testing::Test {
@@ -297,11 +296,12 @@ TEST_P(ClosedFromOutside, SaysGoodbyeThenEndsTheProgramWithoutStartingACourse)
             VirtualTime t;
             RecordingSound sound;
             SentakuGamen& selection = SentakuGamen::instance();
-            setEndHook([&t] {
+            const std::function<void()> report = [&t] {
                 const qint64 s = loadedAt(t.trace, "SentakuGamen", 1);
                 std::fprintf(
                     stderr, "%s", qPrintable(endReport(stepsOf(t.trace, Home, Selection, s), t.now() - s, CourseNo)));
-            });
+            };
+            StandIn<const std::function<void()>> atEnd(seams::atEnd, &report);
             when(
                 t, [&] { return selection.isLoaded(); },
                 [&](qint64) {

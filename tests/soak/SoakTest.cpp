@@ -192,14 +192,12 @@ public:
 
     void run()
     {
-        setRandomSource(&m_problems);
         const auto started = std::chrono::steady_clock::now();
         for (qint16 course = 1; !finished(); course = qint16(course % 3 + 1))
             drill(course);
         m_realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         if (m_endRss.bytes == 0)
             m_endRss = residentSet();
-        setRandomSource(nullptr);
     }
 
     void report() const

@@ -4,10 +4,6 @@
 
 namespace fuwapomu::test {
 
-RecordingSound::RecordingSound() { setSoundOutput(this); }
-
-RecordingSound::~RecordingSound() { setSoundOutput(nullptr); }
-
 bool RecordingSound::play(const QString& path)
 {
     m_requests.push_back({clock().now(), "play " + path});
@@ -34,11 +30,9 @@ QStringList RecordingSound::timedRequests() const
     return out;
 }
 
-ScriptedRandom::ScriptedRandom(std::vector<double> values) : m_values(std::move(values)) { setRandomSource(this); }
+ScriptedRandom::ScriptedRandom(std::vector<double> values) : m_values(std::move(values)) { }
 
-ScriptedRandom::ScriptedRandom(SeededStream, quint64 seed) : m_engine(std::in_place, seed) { setRandomSource(this); }
-
-ScriptedRandom::~ScriptedRandom() { setRandomSource(nullptr); }
+ScriptedRandom::ScriptedRandom(SeededStream, quint64 seed) : m_engine(std::in_place, seed) { }
 
 void ScriptedRandom::add(const std::vector<double>& values)
 {

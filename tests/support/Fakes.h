@@ -1,9 +1,10 @@
 #pragma once
-// Stand-ins for the program's sound output and random source. Each installs
-// itself through the program's seam for as long as it lives, so a test only
-// declares one; the program's own comes back when it goes.
+// Stand-ins for the program's sound output and random source. Each stands in
+// at its seam for as long as it lives, so a test only declares one; the
+// program's own comes back when it goes.
 
 #include "drill/Problem.h"
+#include "toolkit/Seams.h"
 #include "toolkit/Sound.h"
 
 #include <QString>
@@ -19,8 +20,7 @@ namespace fuwapomu::test {
 // (the program's clock) at which it came.
 class RecordingSound final : public SoundOutput {
 public:
-    RecordingSound();
-    ~RecordingSound() override;
+    RecordingSound() = default;
     RecordingSound(const RecordingSound&) = delete;
     RecordingSound& operator=(const RecordingSound&) = delete;
 
@@ -42,6 +42,7 @@ private:
         QString what;
     };
     std::vector<Request> m_requests;
+    StandIn<SoundOutput> m_inUse{seams::sound, this};
 };
 
 // Drawing more values than a test chose is a fault of the test's script.
@@ -60,7 +61,6 @@ public:
     explicit ScriptedRandom(std::vector<double> values = {});
     // ScriptedRandom random(ScriptedRandom::Seeded, 611);
     ScriptedRandom(SeededStream, quint64 seed);
-    ~ScriptedRandom() override;
     ScriptedRandom(const ScriptedRandom&) = delete;
     ScriptedRandom& operator=(const ScriptedRandom&) = delete;
 
@@ -74,6 +74,7 @@ private:
     std::vector<double> m_values;
     std::optional<std::mt19937_64> m_engine;
     std::size_t m_used = 0;
+    StandIn<RandomSource> m_inUse{seams::random, this};
 };
 
 } // namespace fuwapomu::test

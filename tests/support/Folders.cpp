@@ -21,14 +21,9 @@ SoundFolders::SoundFolders() : m_previousDir(QDir::currentPath())
     if (!isValid())
         return;
     QDir::setCurrent(m_current.path());
-    setSoundDataDir(m_data.path());
 }
 
-SoundFolders::~SoundFolders()
-{
-    setSoundDataDir(std::nullopt);
-    QDir::setCurrent(m_previousDir);
-}
+SoundFolders::~SoundFolders() { QDir::setCurrent(m_previousDir); }
 
 QString SoundFolders::inCurrent(const QString& name) const
 {

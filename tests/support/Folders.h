@@ -2,6 +2,8 @@
 // Temporary folders for tests of the sound lookup: a current directory and a
 // data folder of the test's own, empty, and files put into them.
 
+#include "toolkit/Seams.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
@@ -29,6 +31,8 @@ public:
 
 private:
     QTemporaryDir m_current, m_data;
+    const QString m_dataFolder = m_data.path();
+    StandIn<const QString> m_dataInUse{seams::soundFolder, &m_dataFolder};
     QString m_previousDir;
 };
 

@@ -12,18 +12,6 @@
 
 namespace fuwapomu::test {
 
-VirtualTime::VirtualTime()
-{
-    setClock(&clock);
-    setTrace(&trace);
-}
-
-VirtualTime::~VirtualTime()
-{
-    setTrace(nullptr);
-    setClock(nullptr);
-}
-
 void when(VirtualTime& t, std::function<bool()> ready, std::function<void(qint64)> action, qint64 deadline)
 {
     // Rescheduled a millisecond on, since an input due now would run again at once.

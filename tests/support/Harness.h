@@ -6,6 +6,7 @@
 #include "toolkit/Clock.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Form.h"
+#include "toolkit/Seams.h"
 #include "toolkit/Trace.h"
 
 #include <QString>
@@ -18,8 +19,7 @@ namespace fuwapomu::test {
 
 class VirtualTime {
 public:
-    VirtualTime();
-    ~VirtualTime();
+    VirtualTime() = default;
     VirtualTime(const VirtualTime&) = delete;
     VirtualTime& operator=(const VirtualTime&) = delete;
 
@@ -29,6 +29,10 @@ public:
     // Runs action inside the program's first event processing at or after ms.
     void at(qint64 ms, std::function<void()> action) { clock.schedule(ms, std::move(action)); }
     qint64 now() const { return clock.now(); }
+
+private:
+    StandIn<Clock> m_clockInUse{seams::clock, &clock};
+    StandIn<ScreenTrace> m_traceInUse{seams::trace, &trace};
 };
 
 // Runs action (given the time) in the first event processing at which ready()

@@ -3,6 +3,8 @@
 
 #include "toolkit/Sound.h"
 
+#include "toolkit/Seams.h"
+
 #include "support/Environment.h"
 #include "support/Fakes.h"
 #include "support/Folders.h"
@@ -56,7 +58,7 @@ TEST_F(SoundTest, AnUnplayableFileGivesTheDefaultSoundUnlessNoDefaultIsAsked)
 
 TEST_F(SoundTest, TheInstalledDataFolderLiesBesideTheProgramsFolder)
 {
-    setSoundDataDir(std::nullopt);
+    StandIn<const QString> installedFolder(seams::soundFolder, nullptr);
     // Installed as <prefix>/bin/fuwapomu with <prefix>/share/fuwapomu/TODEMO.WAV.
     const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/fuwapomu");
     ASSERT_TRUE(QDir().mkpath(installed));
@@ -142,13 +144,13 @@ TEST(SoundRealOutput, AnUnplayableFileIsReportedInOneLine)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     putFile(dir.filePath("Broken.wav"), "RIFF....WAVEjunk");
-    setSoundDataDir(dir.path());
+    const QString folder = dir.path();
+    StandIn<const QString> brokenFileFolder(seams::soundFolder, &folder);
     testing::internal::CaptureStderr();
     // The real output, with no sound server to reach.
     EnvironmentVariable noServer("PULSE_SERVER", "unix:/nonexistent/fuwapomu-test/native");
     sndPlaySound("Broken.wav", SND_ASYNC | SND_NODEFAULT);
     const std::string said = testing::internal::GetCapturedStderr();
-    setSoundDataDir(std::nullopt);
     EXPECT_EQ(said, "toolkit_test: cannot play Broken.wav: it has no format chunk\n");
 }
 
