@@ -44,7 +44,7 @@ void RunDrill()
         window.kazu(0).setCaption(QString::number(Dividend));
         window.kazu(1).setCaption(QString::number(Divisor));
         window.syou(0).SetFocus();
-        window.PiPiSerif.setCaption(QString::fromUtf8(DrillSays::Asking));
+        window.PiPiSerif.setCaption(DrillSays::Asking);
         AnimateMascotTalk();
 
         while (ProblemDone == False) {
@@ -74,7 +74,7 @@ void RunDrill()
                 window.syou(0).SetFocus();
                 break;
             case ButtonCodes::End:
-                window.PiPiSerif.setCaption(QString::fromUtf8(DrillSays::Ending));
+                window.PiPiSerif.setCaption(DrillSays::Ending);
                 ProblemDone = True;
                 AnimateMascotTalk();
                 KeepPlaying = False;
@@ -86,7 +86,7 @@ void RunDrill()
 
 void ReactWrong()
 {
-    MainGamen::instance().PiPiSerif.setCaption(QString::fromUtf8(DrillSays::Wrong));
+    MainGamen::instance().PiPiSerif.setCaption(DrillSays::Wrong);
     AnimateMascotTalk();
 }
 
@@ -99,7 +99,7 @@ void ReactCorrect()
             window.Shape2(1).setVisible(!window.Shape2(1).Visible());
         Pause(RingBlinkMs);
     }
-    window.PiPiSerif.setCaption(QString::fromUtf8(DrillSays::Right));
+    window.PiPiSerif.setCaption(DrillSays::Right);
     AnimateMascotTalk();
     window.Shape2(0).setVisible(false);
     window.Shape2(1).setVisible(false);
@@ -108,7 +108,7 @@ void ReactCorrect()
 void ShowHint(qint16 Dividend, qint16 Divisor)
 {
     MainGamen& window = MainGamen::instance();
-    window.PiPiSerif.setCaption(QString::fromUtf8(DrillSays::Hint));
+    window.PiPiSerif.setCaption(DrillSays::Hint);
     window.PiPihint.setCaption(HintText(CourseNo, Dividend, Divisor, window.syou(0).Text(), window.syou(1).Text()));
     window.PiPihint.setVisible(true);
     AnimateMascotHint();

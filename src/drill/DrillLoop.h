@@ -3,17 +3,18 @@
 // presses the end button. The window's handlers only leave the child's
 // command in ButtonCode; everything else happens here.
 
+#include <QString>
 #include <QtGlobal>
 
 namespace fuwapomu {
 
 // What the mascot says on the drill window, word for word.
 namespace DrillSays {
-inline constexpr const char* Asking = "キーボードで答えてね。";
-inline constexpr const char* Wrong = "ちがうよ。もういちど！";
-inline constexpr const char* Right = "そうです！よくできました。";
-inline constexpr const char* Hint = "ヒントだよ。";
-inline constexpr const char* Ending = "終わりにします。";
+inline const QString Asking = QStringLiteral("キーボードで答えてね。");
+inline const QString Wrong = QStringLiteral("ちがうよ。もういちど！");
+inline const QString Right = QStringLiteral("そうです！よくできました。");
+inline const QString Hint = QStringLiteral("ヒントだよ。");
+inline const QString Ending = QStringLiteral("終わりにします。");
 } // namespace DrillSays
 
 // How long the drill lets a reaction stand, in 50 ms ticks.

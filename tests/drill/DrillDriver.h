@@ -36,12 +36,6 @@ inline const Draws FiftyEightByNine = {0.55, 0.9};
 inline const Draws TwentySevenByFive = {0.2, 0.5};
 inline const Draws ThreeSeventySevenBySix = {0.75, 0.5};
 
-inline const QString Asking = QString::fromUtf8(DrillSays::Asking);
-inline const QString Wrong = QString::fromUtf8(DrillSays::Wrong);
-inline const QString Right = QString::fromUtf8(DrillSays::Right);
-inline const QString Ending = QString::fromUtf8(DrillSays::Ending);
-inline const QString HintSaid = QString::fromUtf8(DrillSays::Hint);
-
 class DrillTest : public ::testing::Test {
 protected:
     void TearDown() override { unloadAll({&window}); }

@@ -19,6 +19,8 @@ using namespace fuwapomu::test;
 
 namespace {
 
+namespace Says = DrillSays;
+
 const QString Home = QStringLiteral("MainGamen");
 
 // Everything the program changed on the drill window's controls.
@@ -46,7 +48,7 @@ void ask(std::vector<Step>& changes, qint64 at, const char* dividend, const char
     changes.push_back({at, "kazu(0).Caption", dividend});
     changes.push_back({at, "kazu(1).Caption", divisor});
     changes.push_back({at, "syou(0).Focus", "true"});
-    changes.push_back({at, "PiPiSerif.Caption", Asking});
+    changes.push_back({at, "PiPiSerif.Caption", Says::Asking});
     talk(changes, at);
 }
 
@@ -72,9 +74,9 @@ TEST_F(DrillTest, CourseTwoProblemRunsWrongHintRightOnTheTimeline)
     expected.push_back({800, "syou(0).Text", "6"});
     expected.push_back({900, "syou(1).Text", "3"});
     // Wrong: 700 ms of talk, then 250 ms of pause; the boxes keep 6 and 3.
-    expected.push_back({1000, "PiPiSerif.Caption", Wrong});
+    expected.push_back({1000, "PiPiSerif.Caption", Says::Wrong});
     talk(expected, 1000);
-    expected.push_back({2000, "PiPiSerif.Caption", HintSaid});
+    expected.push_back({2000, "PiPiSerif.Caption", Says::Hint});
     expected.push_back({2000, "PiPihint.Caption",
         QStringLiteral("九九9のだんの中で、58をこえない、一番大きな数は何かな？\r\n"
                        "その数を、58から引いた数が、あまりだよ。")});
@@ -90,7 +92,7 @@ TEST_F(DrillTest, CourseTwoProblemRunsWrongHintRightOnTheTimeline)
         expected.push_back({2900 + 100 * step, "Shape2(0).Visible", shown});
         expected.push_back({2900 + 100 * step, "Shape2(1).Visible", shown});
     }
-    expected.push_back({3400, "PiPiSerif.Caption", Right});
+    expected.push_back({3400, "PiPiSerif.Caption", Says::Right});
     talk(expected, 3400);
     expected.push_back({4100, "Shape2(0).Visible", "false"});
     expected.push_back({4100, "Shape2(1).Visible", "false"});
@@ -133,7 +135,7 @@ TEST_F(DrillTest, CourseOneHasNoRemainderColumnAndARightQuotientAloneIsRight)
     EXPECT_EQ(runDrill(), std::nullopt) << "the end command finishes the drill";
 
     EXPECT_EQ(afterTab, window.Command1.widget()) << "Tab goes from the quotient box straight to the answer button";
-    EXPECT_EQ(said(), (QStringList{Asking, Right, Asking, Ending}));
+    EXPECT_EQ(said(), (QStringList{Says::Asking, Says::Right, Says::Asking, Says::Ending}));
     EXPECT_EQ(stepsOf(time.trace, Home, {"Shape2(0).Visible"}),
         (std::vector<Step>{{1000, "Shape2(0).Visible", "true"}, {1100, "Shape2(0).Visible", "false"},
             {1200, "Shape2(0).Visible", "true"}, {1300, "Shape2(0).Visible", "false"},
@@ -177,13 +179,13 @@ void askHint(VirtualTime& time, MainGamen& window)
 void nothing(VirtualTime&, MainGamen&) { }
 
 const BusyMoment busyMoments[] = {
-    {"FirstQuestion", nothing, 300, 700, {Asking}},
-    {"WrongTalk", answerWrong, 1100, 1750, {Asking, Wrong}},
-    {"PauseAfterWrong", answerWrong, 1600, 1750, {Asking, Wrong}},
-    {"HintAnimation", askHint, 1100, 1500, {Asking, HintSaid}},
-    {"Blinking", answerRight, 1000, 3200, {Asking, Right, Asking}},
-    {"Praise", answerRight, 1600, 3200, {Asking, Right, Asking}},
-    {"PauseAfterRight", answerRight, 2200, 3200, {Asking, Right, Asking}},
+    {"FirstQuestion", nothing, 300, 700, {Says::Asking}},
+    {"WrongTalk", answerWrong, 1100, 1750, {Says::Asking, Says::Wrong}},
+    {"PauseAfterWrong", answerWrong, 1600, 1750, {Says::Asking, Says::Wrong}},
+    {"HintAnimation", askHint, 1100, 1500, {Says::Asking, Says::Hint}},
+    {"Blinking", answerRight, 1000, 3200, {Says::Asking, Says::Right, Says::Asking}},
+    {"Praise", answerRight, 1600, 3200, {Says::Asking, Says::Right, Says::Asking}},
+    {"PauseAfterRight", answerRight, 2200, 3200, {Says::Asking, Says::Right, Says::Asking}},
 };
 
 struct StrayCommand {
@@ -274,8 +276,8 @@ TEST_P(OddEntries, AreJudgedAndTheDrillGoesOn)
     EXPECT_TRUE(quotientShown == entry.quotient.left(TextBox::MaxLength))
         << "the boxes keep what was entered while the mascot reacts";
     EXPECT_TRUE(remainderShown == entry.remainder.left(TextBox::MaxLength));
-    const QStringList expected
-        = entry.right ? QStringList{Asking, Right, Asking} : QStringList{Asking, Wrong, Right, Asking};
+    const QStringList expected = entry.right ? QStringList{Says::Asking, Says::Right, Says::Asking}
+                                             : QStringList{Says::Asking, Says::Wrong, Says::Right, Says::Asking};
     EXPECT_EQ(said(), expected);
     EXPECT_EQ(idle, entry.right ? 3300 : 4400) << "the drill asks 27 ÷ 5 next and waits";
 }
@@ -332,7 +334,8 @@ TEST_F(DrillTest, CourseThreeHintFollowsTheEntriesAtEveryPress)
         (std::vector<Step>{{800, "PiPihint.Visible", "true"}, {5200, "PiPihint.Visible", "false"}}))
         << "the hint stays on show until the answer is right";
     EXPECT_EQ(frames.join(""), QString("0)1)0)1)0)1)0)").repeated(4)) << "every press points anew";
-    EXPECT_EQ(said(), (QStringList{Asking, HintSaid, HintSaid, HintSaid, HintSaid, Right, Asking}));
+    EXPECT_EQ(
+        said(), (QStringList{Says::Asking, Says::Hint, Says::Hint, Says::Hint, Says::Hint, Says::Right, Says::Asking}));
 }
 
 // Closing the window from outside ends the program at once, whatever the
@@ -405,7 +408,7 @@ TEST_F(DrillTest, TheProgramsOwnUnloadAfterTheEndCommandDoesNotEndIt)
     EXPECT_EQ(runDrill(), std::nullopt);
     window.Unload();
     EXPECT_FALSE(window.isLoaded());
-    EXPECT_EQ(said(), (QStringList{Asking, Ending}));
+    EXPECT_EQ(said(), (QStringList{Says::Asking, Says::Ending}));
 }
 
 } // namespace

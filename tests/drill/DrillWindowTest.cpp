@@ -46,7 +46,7 @@ TEST_F(DrillTest, ShownWindowStartsAsDesignedAndTheFirstQuestionComesBeforeAnyEv
         dividend = window.kazu(0).Caption();
     });
     runDrill();
-    EXPECT_TRUE(firstSentence == Asking) << "replaced before the program first processes events";
+    EXPECT_TRUE(firstSentence == DrillSays::Asking) << "replaced before the program first processes events";
     EXPECT_TRUE(firstFrame == "MainGamen.Image2(2)");
     EXPECT_TRUE(dividend == "58");
 }

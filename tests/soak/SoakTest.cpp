@@ -83,12 +83,6 @@ const CourseRange courseRanges[] = {
     {10, 499, 2, 10, 109, true},
 };
 
-const QString Asking = QString::fromUtf8(DrillSays::Asking);
-const QString Wrong = QString::fromUtf8(DrillSays::Wrong);
-const QString Praise = QString::fromUtf8(DrillSays::Right);
-const QString Ending = QString::fromUtf8(DrillSays::Ending);
-const QString HintSaid = QString::fromUtf8(DrillSays::Hint);
-
 enum class Command { Answer, EnterInQuotient, EnterInRemainder, Hint, End };
 enum class Reaction { Right, Wrong, Hint, Ending };
 
@@ -423,19 +417,19 @@ private:
                     reactions.push_back({e.time, Reaction::Right});
                 }
             } else if (e.property == QLatin1String("Caption") && e.control == QLatin1String("PiPiSerif")) {
-                if (e.value == Asking) {
+                if (e.value == DrillSays::Asking) {
                     ask(e.time);
-                } else if (e.value == Wrong) {
+                } else if (e.value == DrillSays::Wrong) {
                     judge(false);
                     ++m_tally.wrong;
                     reactions.push_back({e.time, Reaction::Wrong});
-                } else if (e.value == Praise) {
+                } else if (e.value == DrillSays::Right) {
                     if (!m_judgedRight)
                         fail("praise without the rings round a right answer");
-                } else if (e.value == HintSaid) {
+                } else if (e.value == DrillSays::Hint) {
                     ++m_tally.hints;
                     reactions.push_back({e.time, Reaction::Hint});
-                } else if (e.value == Ending) {
+                } else if (e.value == DrillSays::Ending) {
                     m_ending = true;
                     reactions.push_back({e.time, Reaction::Ending});
                 } else {
