@@ -294,13 +294,13 @@ std::vector<Frame> framesOf(const ControlArray<Image>& stores)
 {
     std::vector<Frame> frames;
     for (const Image* store : stores.members())
-        frames.push_back({std::to_string(store->Index()), picture(QString::fromUtf8(store->layout().text))});
+        frames.push_back({std::to_string(store->Index()), picture(QString::fromUtf8(store->spec().text))});
     return frames;
 }
 
 QRect rectOf(const ControlSpec& c) { return {pixels(c.left), pixels(c.top), pixels(c.width), pixels(c.height)}; }
 
-const ControlSpec& row(const Form& form, const QString& name) { return form.control(name).layout(); }
+const ControlSpec& row(const Form& form, const QString& name) { return form.control(name).spec(); }
 
 QString hex(QRgb c) { return QStringLiteral("#%1").arg(c & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper(); }
 

@@ -84,7 +84,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.fillRect(rect(), colour(m_box.layout().backColor, SystemColor::Window));
+        p.fillRect(rect(), colour(m_box.spec().backColor, SystemColor::Window));
         p.drawPixmap(0, 0, m_box.picture().pixmap);
     }
 
@@ -162,7 +162,7 @@ private:
     const QFont m_font;
 };
 
-Control::Control(Form& form, const ControlSpec& row) : m_form(form), m_spec(row), m_visible(row.visible) { }
+Control::Control(Form& form, const ControlSpec& spec) : m_form(form), m_spec(spec), m_visible(spec.visible) { }
 
 Control::~Control() = default;
 
@@ -176,13 +176,13 @@ void Control::setVisible(bool visible)
 {
     if (visible == m_visible)
         return;
-    repaint();
+    scheduleRepaint();
     m_visible = visible;
     if (QWidget* w = widget())
         w->setVisible(visible);
     if (m_standIn)
         m_standIn->setVisible(visible);
-    repaint();
+    scheduleRepaint();
     changed(QStringLiteral("Visible"), boolText(visible));
 }
 
@@ -198,7 +198,7 @@ void Control::changed(const QString& property, const QString& value)
     traceChange(m_form.name(), name(), property, value);
 }
 
-void Control::repaint() const
+void Control::scheduleRepaint() const
 {
     if (QWidget* surface = m_form.widget(); surface && !widget()) {
         const int margin = m_spec.borderWidth + 1;
@@ -219,7 +219,7 @@ void Control::createStandIn(QWidget* surface, AccessibleStandIn::Role role, cons
 void Label::setCaption(const QString& caption)
 {
     m_caption = caption;
-    repaint();
+    scheduleRepaint();
     if (m_standIn)
         m_standIn->setText(caption);
     changed(QStringLiteral("Caption"), caption);
@@ -377,9 +377,9 @@ QWidget* PictureBox::widget() const { return m_widget.data(); }
 
 void Image::setPicture(const Picture& picture)
 {
-    repaint();
+    scheduleRepaint();
     m_picture = picture;
-    repaint();
+    scheduleRepaint();
     if (m_standIn)
         m_standIn->setGeometry(pixelRect());
     changed(QStringLiteral("Picture"), picture.asset);
@@ -387,9 +387,9 @@ void Image::setPicture(const Picture& picture)
 
 void Image::setTop(double twips)
 {
-    repaint();
+    scheduleRepaint();
     m_top = twips;
-    repaint();
+    scheduleRepaint();
     if (m_standIn)
         m_standIn->setGeometry(pixelRect());
     changed(QStringLiteral("Top"), QString::number(twips));

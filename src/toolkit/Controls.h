@@ -33,12 +33,12 @@ struct Picture {
 
 class Control {
 public:
-    Control(Form& form, const ControlSpec& row);
+    Control(Form& form, const ControlSpec& spec);
     virtual ~Control();
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
 
-    const ControlSpec& layout() const { return m_spec; }
+    const ControlSpec& spec() const { return m_spec; }
     // "PiPiSerif", or "syou(1)" for a member of a control array.
     QString name() const;
     qint16 Index() const { return qint16(m_spec.index); }
@@ -59,7 +59,8 @@ public:
 
 protected:
     void changed(const QString& property, const QString& value);
-    void repaint() const;
+    // Marks the control's place (with its border) for the window's next paint.
+    void scheduleRepaint() const;
     QFont font() const;
 
     // Painted controls: what assistive technology sees of them.

@@ -105,20 +105,20 @@ class FormWidget final : public QWidget {
 public:
     explicit FormWidget(Form& form) : m_form(form)
     {
-        const FormSpec& design = form.m_spec;
+        const FormSpec& spec = form.m_spec;
         Qt::WindowFlags flags = Qt::Window;
-        if (design.border == BorderStyle::None)
+        if (spec.border == BorderStyle::None)
             flags |= Qt::FramelessWindowHint;
         else
             flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                 | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
         setWindowFlags(flags);
-        setWindowTitle(QString::fromUtf8(design.caption));
-        setFixedSize(pixels(design.clientWidth), pixels(design.clientHeight));
+        setWindowTitle(QString::fromUtf8(spec.caption));
+        setFixedSize(pixels(spec.clientWidth), pixels(spec.clientHeight));
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::StrongFocus);
-        if (design.icon && *design.icon)
-            setWindowIcon(LoadIcon(QString::fromUtf8(design.icon)));
+        if (spec.icon && *spec.icon)
+            setWindowIcon(LoadIcon(QString::fromUtf8(spec.icon)));
     }
 
     bool destroying = false;
@@ -180,11 +180,11 @@ private:
     Form& m_form;
 };
 
-Form::Form(const FormSpec& design, std::span<const ControlSpec> table)
-    : m_spec(design), m_backColor(QRgb(design.backColor))
+Form::Form(const FormSpec& spec, std::span<const ControlSpec> controls)
+    : m_spec(spec), m_backColor(QRgb(spec.backColor))
 {
     std::set<QString> names;
-    for (const ControlSpec& c : table) {
+    for (const ControlSpec& c : controls) {
         std::unique_ptr<Control> control;
         switch (c.kind) {
         case ControlKind::Label: control = std::make_unique<Label>(*this, c); break;
@@ -196,7 +196,7 @@ Form::Form(const FormSpec& design, std::span<const ControlSpec> table)
         case ControlKind::Line: control = std::make_unique<Line>(*this, c); break;
         }
         if (!names.insert(control->name()).second)
-            throw std::logic_error("the window " + std::string(design.name) + " lists the control "
+            throw std::logic_error("the window " + std::string(spec.name) + " lists the control "
                 + control->name().toStdString() + " twice");
         m_controls.push_back(std::move(control));
     }
@@ -242,10 +242,10 @@ void Form::Show()
 
     std::vector<Control*> focusable;
     for (auto& c : m_controls)
-        if (c->widget() && c->layout().tabIndex >= 0)
+        if (c->widget() && c->spec().tabIndex >= 0)
             focusable.push_back(c.get());
     std::sort(focusable.begin(), focusable.end(),
-        [](Control* a, Control* b) { return a->layout().tabIndex < b->layout().tabIndex; });
+        [](Control* a, Control* b) { return a->spec().tabIndex < b->spec().tabIndex; });
     for (Control* c : focusable)
         if (c->widget()->isVisible() && c->widget()->isEnabled()) {
             c->widget()->setFocus(Qt::TabFocusReason);
@@ -373,8 +373,8 @@ void Form::paintSurface(QPainter& p, const QRect& area) const
 QString Form::toolTipAt(const QPoint& pos) const
 {
     for (const auto& c : m_controls)
-        if (!c->widget() && c->Visible() && c->layout().toolTip && c->pixelRect().contains(pos))
-            return QString::fromUtf8(c->layout().toolTip);
+        if (!c->widget() && c->Visible() && c->spec().toolTip && c->pixelRect().contains(pos))
+            return QString::fromUtf8(c->spec().toolTip);
     return {};
 }
 
@@ -383,13 +383,13 @@ void Form::setTabOrder()
     std::vector<Control*> order;
     for (auto& c : m_controls)
         if (QWidget* w = c->widget()) {
-            if (c->layout().tabIndex >= 0)
+            if (c->spec().tabIndex >= 0)
                 order.push_back(c.get());
             else
                 w->setFocusPolicy(Qt::NoFocus);
         }
     std::sort(
-        order.begin(), order.end(), [](Control* a, Control* b) { return a->layout().tabIndex < b->layout().tabIndex; });
+        order.begin(), order.end(), [](Control* a, Control* b) { return a->spec().tabIndex < b->spec().tabIndex; });
     // A window with controls that take the focus is no Tab stop itself; one
     // without keeps the focus to receive the keys itself.
     if (!order.empty())

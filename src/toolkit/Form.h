@@ -38,7 +38,7 @@ constexpr qint16 Alt = 4;
 
 class Form {
 public:
-    Form(const FormSpec& design, std::span<const ControlSpec> controls);
+    Form(const FormSpec& spec, std::span<const ControlSpec> controls);
     virtual ~Form();
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
@@ -88,7 +88,7 @@ protected:
     {
         std::vector<T*> members;
         for (const auto& c : m_controls)
-            if (c->layout().index >= 0 && qstrcmp(c->layout().name, name) == 0)
+            if (c->spec().index >= 0 && qstrcmp(c->spec().name, name) == 0)
                 members.push_back(&dynamic_cast<T&>(*c));
         if (members.empty())
             throw std::logic_error(std::string("no control array ") + name);

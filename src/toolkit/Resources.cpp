@@ -42,12 +42,12 @@ QIcon LoadIcon(const QString& asset)
 
 void setDefaultFontFace(const QString& face) { g_defaultFace = face; }
 
-QFont makeFont(const FontSpec& design)
+QFont makeFont(const FontSpec& spec)
 {
-    QFont font(design.face ? QString::fromUtf8(design.face) : g_defaultFace);
-    font.setPixelSize(design.pixelSize > 0 ? design.pixelSize : DefaultPixelSize);
-    font.setBold(design.bold);
-    font.setItalic(design.italic);
+    QFont font(spec.face ? QString::fromUtf8(spec.face) : g_defaultFace);
+    font.setPixelSize(spec.pixelSize > 0 ? spec.pixelSize : DefaultPixelSize);
+    font.setBold(spec.bold);
+    font.setItalic(spec.italic);
     return font;
 }
 

@@ -44,7 +44,7 @@ const LetterCase Letters[] = {
 
 constexpr int Baseline = 1320;
 
-const ControlSpec& lineSpec(int index) { return Demoform::instance().Line1(index).layout(); }
+const ControlSpec& lineSpec(int index) { return Demoform::instance().Line1(index).spec(); }
 
 Box boxOf(const LetterCase& l)
 {
@@ -107,14 +107,14 @@ TEST(DemoformLayout, FrameStoresLieBelowTheClientAreaWithTheirPictures)
     demo.Show();
     for (const Store& s : stores) {
         const Image& store = demo.Image2(s.index);
-        EXPECT_EQ(store.layout().left, s.left) << s.index;
-        EXPECT_EQ(store.layout().top, s.top) << s.index;
+        EXPECT_EQ(store.spec().left, s.left) << s.index;
+        EXPECT_EQ(store.spec().top, s.top) << s.index;
         EXPECT_GT(store.pixelRect().top(), demo.widget()->height()) << "frame store " << s.index << " never shows";
         EXPECT_TRUE(store.Visible()) << "neither hidden nor disabled";
         EXPECT_EQ(store.picture().asset, QStringLiteral("Demoform.Image2(%1)").arg(s.index));
         EXPECT_EQ(store.picture().pixmap.deviceIndependentSize().toSize(), QSize(s.widthPx, s.heightPx)) << s.index;
     }
-    const ControlSpec& stage = demo.Image1.layout();
+    const ControlSpec& stage = demo.Image1.spec();
     EXPECT_EQ(QRect(stage.left, stage.top, stage.width, stage.height), QRect(120, 0, 900, 1500));
     EXPECT_STREQ(stage.text, "") << "the stage holds no picture of its own";
     demo.Unload();
@@ -123,7 +123,7 @@ TEST(DemoformLayout, FrameStoresLieBelowTheClientAreaWithTheirPictures)
 TEST(DemoformLayout, TheYearAndTheEmptyLabel)
 {
     Demoform& demo = Demoform::instance();
-    const ControlSpec& year = demo.Label1.layout();
+    const ControlSpec& year = demo.Label1.spec();
     EXPECT_EQ(QRect(year.left, year.top, year.width, year.height), QRect(3240, 1080, 855, 300));
     EXPECT_STREQ(year.text, "2005");
     EXPECT_STREQ(year.font.face, "ＭＳ Ｐ明朝");
@@ -136,7 +136,7 @@ TEST(DemoformLayout, TheYearAndTheEmptyLabel)
     EXPECT_EQ(year.align, Align::Center);
     EXPECT_TRUE(year.visible) << "visible as stored: the Load event hides it";
 
-    const ControlSpec& empty = demo.Label2.layout();
+    const ControlSpec& empty = demo.Label2.spec();
     EXPECT_EQ(QRect(empty.left, empty.top, empty.width, empty.height), QRect(2400, 120, 1695, 255));
     EXPECT_STREQ(empty.text, "");
     EXPECT_STREQ(empty.font.face, "Times New Roman");

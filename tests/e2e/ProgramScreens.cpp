@@ -23,7 +23,7 @@ QString DrillTitle() { return MainGamen::instance().caption(); }
 namespace {
 TwipRect layoutOf(const Form& window, const char* control)
 {
-    const ControlSpec& c = window.control(QString::fromUtf8(control)).layout();
+    const ControlSpec& c = window.control(QString::fromUtf8(control)).spec();
     return {c.left, c.top, c.width, c.height};
 }
 // Longer than any step of the program's animations (100 ms) takes to show.
