@@ -28,7 +28,7 @@ void Pause(quint32 ms)
 void WaitTicks(qint16 n)
 {
     for (qint16 i = 0; i < n; ++i) {
-        Sleep(50);
+        Sleep(TickMs);
         DoEvents();
     }
 }

@@ -29,7 +29,8 @@ extern qint16 KeepPlaying;
 
 // Processes pending events, sleeps ms milliseconds, processes events again.
 void Pause(quint32 ms);
-// n times: sleep 50 ms, then process pending events.
+constexpr quint32 TickMs = 50;
+// n times: sleep a tick, then process pending events.
 void WaitTicks(qint16 n);
 // Places the window in the middle of the screen (Left first, then Top).
 void CentreOnScreen(Form& window);

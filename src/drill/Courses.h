@@ -19,6 +19,10 @@ struct Course {
     // A problem draws dividend = floor(r * dividendSpan) + dividendOffset and
     // divisor = floor(r * DivisorSpan) + divisorOffset until the course takes it.
     int dividendSpan, dividendOffset, divisorOffset;
+    // The course takes a drawn problem when dividend / quotientScale / divisor
+    // is at most largestQuotient (course 3 looks at the tens only), and when
+    // it leaves a remainder exactly if the course has one.
+    int quotientScale, largestQuotient;
     bool hasRemainder; // the remainder box is shown, judged and ringed
     HintKind hint;
 };
@@ -26,9 +30,9 @@ struct Course {
 constexpr int DivisorSpan = 9;
 
 inline constexpr Course Courses[] = {
-    {1, "九九のはんいで、あまりがないわり算", 81, 1, 1, false, HintKind::TimesTableRow},
-    {2, "九九のはんいで、あまりがあるわり算", 90, 9, 1, true, HintKind::TimesTableRemainder},
-    {3, "大きな数のわり算", 490, 10, 2, true, HintKind::LongDivision},
+    {1, "九九のはんいで、あまりがないわり算", 81, 1, 1, 1, 9, false, HintKind::TimesTableRow},
+    {2, "九九のはんいで、あまりがあるわり算", 90, 9, 1, 1, 9, true, HintKind::TimesTableRemainder},
+    {3, "大きな数のわり算", 490, 10, 2, 10, 10, true, HintKind::LongDivision},
 };
 
 // The course numbered courseNo, or nullptr when there is none.

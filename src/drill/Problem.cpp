@@ -31,13 +31,11 @@ ClockSeededSource& ownSource()
     return source;
 }
 
-bool isAccepted(int course, int dividend, int divisor)
+bool isAccepted(const Course& course, int dividend, int divisor)
 {
-    switch (course) {
-    case 1: return dividend % divisor == 0 && dividend / divisor <= 9;
-    case 2: return dividend % divisor != 0 && dividend / divisor <= 9;
-    default: return dividend % divisor != 0 && dividend / 10 / divisor <= 10;
-    }
+    const bool leavesRemainder = dividend % divisor != 0;
+    return leavesRemainder == course.hasRemainder
+        && dividend / course.quotientScale / divisor <= course.largestQuotient;
 }
 
 int drawWhole(RandomSource& source, int span, int offset)
@@ -80,11 +78,11 @@ void DrawProblem(RandomSource& source, qint16 courseNo, qint16& Dividend, qint16
 {
     Q_ASSERT(courseNo >= 1 && courseNo <= 3);
     const int course = qBound<int>(1, courseNo, 3);
-    const Course& limits = *findCourse(qint16(course));
+    const Course& drawn = *findCourse(qint16(course));
     for (;;) {
-        const int dividend = drawWhole(source, limits.dividendSpan, limits.dividendOffset);
-        const int divisor = drawWhole(source, DivisorSpan, limits.divisorOffset);
-        if (isAccepted(course, dividend, divisor)) {
+        const int dividend = drawWhole(source, drawn.dividendSpan, drawn.dividendOffset);
+        const int divisor = drawWhole(source, DivisorSpan, drawn.divisorOffset);
+        if (isAccepted(drawn, dividend, divisor)) {
             Dividend = static_cast<qint16>(dividend);
             Divisor = static_cast<qint16>(divisor);
             return;

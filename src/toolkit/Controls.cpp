@@ -233,6 +233,11 @@ void Label::reset()
 
 void Label::create(QWidget* surface) { createStandIn(surface, AccessibleStandIn::Role::Text, m_caption); }
 
+// Where a line's baseline lies below its top, as a share of the font's pixel
+// size (about a font's ascent). Fixed rather than read from the font, so the
+// lines stand where they do whichever face stands in for the designed one.
+constexpr qreal BaselineDepth = 0.86;
+
 void Label::paint(QPainter& p) const
 {
     const QRect r = pixelRect();
@@ -247,7 +252,7 @@ void Label::paint(QPainter& p) const
     // were designed: many fonts' own line spacing is wider and would push
     // the last line of a long caption out of the shape drawn around it.
     const int lineHeight = f.pixelSize() + 1;
-    const qreal baseline = f.pixelSize() * 0.86;
+    const qreal baseline = f.pixelSize() * BaselineDepth;
     QTextOption option(alignment(m_spec.align));
     // Japanese breaks between any two characters by the Unicode rules; a number
     // is never split, even when it is a little wider than its label.

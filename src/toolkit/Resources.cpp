@@ -8,6 +8,10 @@
 namespace fuwapomu {
 
 namespace {
+// Above this many device pixels to a pixel the pictures drawn at twice the
+// size are shown: scaled down, they look sharper than the single size blown up.
+constexpr qreal LargestRatioForSingleSize = 1.25;
+
 QString picturePath(const QString& asset, bool doubleSize)
 {
     return QStringLiteral(":/pictures/") + asset + (doubleSize ? QStringLiteral("@2x") : QString())
@@ -22,7 +26,7 @@ bool hasPicture(const QString& asset) { return QFile::exists(picturePath(asset, 
 
 Picture LoadPicture(const QString& asset, qreal devicePixelRatio)
 {
-    const bool doubleSize = devicePixelRatio > 1.25 && QFile::exists(picturePath(asset, true));
+    const bool doubleSize = devicePixelRatio > LargestRatioForSingleSize && QFile::exists(picturePath(asset, true));
     // Every picture is a PNG. Read as one, with no guessing of the format, so
     // that Qt's own PNG reader does it and no image plugin (GIF, ICO, JPEG,
     // SVG) is ever loaded: asked to guess, Qt loads them all.

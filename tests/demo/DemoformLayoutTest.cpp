@@ -43,6 +43,8 @@ const LetterCase Letters[] = {
 };
 
 constexpr int Baseline = 1320;
+// The word-mark is drawn with Line1(1) to Line1(19).
+constexpr int StrokeCount = 19;
 
 const ControlSpec& lineSpec(int index) { return Demoform::instance().Line1(index).spec(); }
 
@@ -86,7 +88,7 @@ TEST(DemoformLayout, ControlsFrontToBack)
         expected << QStringLiteral("Image2(%1)").arg(i);
     expected << "Label2"
              << "Label1";
-    for (int i = 19; i >= 1; --i)
+    for (int i = StrokeCount; i >= 1; --i)
         expected << QStringLiteral("Line1(%1)").arg(i);
     expected << "Image2(0)"
              << "Image1";
@@ -199,8 +201,8 @@ long long distanceSquared(const ControlSpec& s, int px, int py)
 
 TEST(WordMark, NineteenStrokesOfWholePixelsLeaningLikeItalics)
 {
-    ASSERT_EQ(Demoform::instance().Line1.members().size(), 19u);
-    for (int i = 1; i <= 19; ++i) {
+    ASSERT_EQ(Demoform::instance().Line1.members().size(), std::size_t(StrokeCount));
+    for (int i = 1; i <= StrokeCount; ++i) {
         const ControlSpec& s = lineSpec(i);
         for (int v : {s.left, s.top, s.width, s.height})
             EXPECT_EQ(v % TwipsPerPixel, 0) << "Line1(" << i << ")";
@@ -259,7 +261,7 @@ TEST(WordMark, LettersStandLeftToRightRightOfTheStage)
         EXPECT_LT(a.left, b.left) << "letter " << k + 1;
         EXPECT_LT(b.left, a.right) << "with the slant, neighbouring boxes overlap: letter " << k + 1;
     }
-    for (int i = 1; i <= 19; ++i) {
+    for (int i = 1; i <= StrokeCount; ++i) {
         const ControlSpec& s = lineSpec(i);
         EXPECT_GE(std::min(s.left, s.width), 1080) << "Line1(" << i << ") is clear of the stage, right edge 1020";
         EXPECT_LE(std::max(s.left, s.width), 3840);
