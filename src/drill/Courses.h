@@ -29,11 +29,19 @@ struct Course {
 
 constexpr int DivisorSpan = 9;
 
+// clang-format off
 inline constexpr Course Courses[] = {
-    {1, "九九のはんいで、あまりがないわり算", 81, 1, 1, 1, 9, false, HintKind::TimesTableRow},
-    {2, "九九のはんいで、あまりがあるわり算", 90, 9, 1, 1, 9, true, HintKind::TimesTableRemainder},
-    {3, "大きな数のわり算", 490, 10, 2, 10, 10, true, HintKind::LongDivision},
+    {.number = 1, .caption = "九九のはんいで、あまりがないわり算",
+     .dividendSpan = 81, .dividendOffset = 1, .divisorOffset = 1, .quotientScale = 1, .largestQuotient = 9,
+     .hasRemainder = false, .hint = HintKind::TimesTableRow},
+    {.number = 2, .caption = "九九のはんいで、あまりがあるわり算",
+     .dividendSpan = 90, .dividendOffset = 9, .divisorOffset = 1, .quotientScale = 1, .largestQuotient = 9,
+     .hasRemainder = true, .hint = HintKind::TimesTableRemainder},
+    {.number = 3, .caption = "大きな数のわり算",
+     .dividendSpan = 490, .dividendOffset = 10, .divisorOffset = 2, .quotientScale = 10, .largestQuotient = 10,
+     .hasRemainder = true, .hint = HintKind::LongDivision},
 };
+// clang-format on
 
 // The course numbered courseNo, or nullptr when there is none.
 constexpr const Course* findCourse(qint16 courseNo)
