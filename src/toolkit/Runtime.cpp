@@ -115,28 +115,33 @@ void destroyWhenSafe(QWidget* widget)
     buryTheDead();
 }
 
-double ScreenWidth()
+namespace {
+// A length of the primary screen in twips; 0 where there is no screen.
+template <class Length> double screenTwips(Length length)
 {
     const QScreen* s = QGuiApplication::primaryScreen();
-    return s ? double(s->geometry().width()) * TwipsPerPixel : 0.0;
+    return s ? double(length(*s)) * TwipsPerPixel : 0.0;
+}
+} // namespace
+
+double ScreenWidth()
+{
+    return screenTwips([](const QScreen& s) { return s.geometry().width(); });
 }
 
 double ScreenHeight()
 {
-    const QScreen* s = QGuiApplication::primaryScreen();
-    return s ? double(s->geometry().height()) * TwipsPerPixel : 0.0;
+    return screenTwips([](const QScreen& s) { return s.geometry().height(); });
 }
 
 double ScreenAvailableLeft()
 {
-    const QScreen* s = QGuiApplication::primaryScreen();
-    return s ? double(s->availableGeometry().left()) * TwipsPerPixel : 0.0;
+    return screenTwips([](const QScreen& s) { return s.availableGeometry().left(); });
 }
 
 double ScreenAvailableTop()
 {
-    const QScreen* s = QGuiApplication::primaryScreen();
-    return s ? double(s->availableGeometry().top()) * TwipsPerPixel : 0.0;
+    return screenTwips([](const QScreen& s) { return s.availableGeometry().top(); });
 }
 
 } // namespace fuwapomu
