@@ -54,11 +54,6 @@ const ControlSpec Controls[] = {
 };
 // clang-format on
 
-const QString Greeting = QStringLiteral("こんにちは！ぴ～ぴ～といっしょに、わり算のれんしゅうをしましょう。 \r\n"
-                                        "まず、今日べんきょうすることをマウスでえらんでね。");
-const QString ChoiceEnding = QStringLiteral("ね。じゃぁ、がんばろう！");
-const QString Goodbye = QStringLiteral("また、いっしょにべんきょうしようね。");
-
 // The mouth opens and closes four times, a change every 100 ms.
 constexpr int MouthChanges = 8;
 constexpr quint32 MouthChangeMs = 100;
@@ -104,7 +99,7 @@ void SentakuGamen::Form_Load() { CentreOnScreen(*this); }
 void SentakuGamen::Command1_Click(qint16 Index)
 {
     disableCourseButtons(Command1);
-    Label1.setCaption(Command1(Index).Caption() + ChoiceEnding);
+    Label1.setCaption(Command1(Index).Caption() + SelectionSays::ChoiceEnding);
     BlinkMouth();
     // A choice made during the greeting interrupts its blinking half-way.
     Picture1.setVisible(false);
@@ -119,7 +114,7 @@ void SentakuGamen::Form_QueryUnload(qint16&, qint16 UnloadMode)
     if (UnloadMode == CloseReason::Program)
         return;
     disableCourseButtons(Command1);
-    Label1.setCaption(Goodbye);
+    Label1.setCaption(SelectionSays::Goodbye);
     BlinkMouth();
     Picture1.setVisible(false);
     Pause(GoodbyeMs);
@@ -129,7 +124,7 @@ void SentakuGamen::Form_QueryUnload(qint16&, qint16 UnloadMode)
 void GreetOnSelection()
 {
     SentakuGamen& window = SentakuGamen::instance();
-    window.Label1.setCaption(Greeting);
+    window.Label1.setCaption(SelectionSays::Greeting);
     window.BlinkMouth();
 }
 

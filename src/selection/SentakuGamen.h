@@ -4,7 +4,18 @@
 
 #include "toolkit/Form.h"
 
+#include <QString>
+
 namespace fuwapomu {
+
+// What the mascot says on the selection window, word for word. A chosen
+// course is confirmed by its button's caption followed by ChoiceEnding.
+namespace SelectionSays {
+inline const QString Greeting = QStringLiteral("こんにちは！ぴ～ぴ～といっしょに、わり算のれんしゅうをしましょう。 \r\n"
+                                               "まず、今日べんきょうすることをマウスでえらんでね。");
+inline const QString ChoiceEnding = QStringLiteral("ね。じゃぁ、がんばろう！");
+inline const QString Goodbye = QStringLiteral("また、いっしょにべんきょうしようね。");
+} // namespace SelectionSays
 
 class SentakuGamen final : public Form {
 public:

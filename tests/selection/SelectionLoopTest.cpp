@@ -175,7 +175,7 @@ TEST_F(ProgramLoop, EndButtonBringsTheSelectionBackAfreshWithTheGreetingAndResee
             {100, "probe.Command1(1) enabled", "true"}, {100, "probe.Command1(2) enabled", "true"}}
         + std::vector<Step>(greeting.begin() + 2, greeting.end())
         + std::vector<Step>{{1000, "probe.CourseNo", "0"}, {1999, "probe.CourseNo", "0"},
-            {2000, "Label1.Caption", "大きな数のわり算ね。じゃぁ、がんばろう！"}}
+            {2000, "Label1.Caption", confirmation(2)}}
         + blink(2000, false) + std::vector<Step>{{2850, "probe.CourseNo", "3"}};
     EXPECT_EQ(stepsOf(t.trace, Home, again, back, s1 + d2), expected);
 
@@ -209,8 +209,7 @@ TEST_F(ProgramLoop, ChoiceDuringTheGreetingGoesStraightToTheDrillAndLeavesNothin
             {2600, "SentakuGamen.Loaded", "false"}, {3100, "MainGamen.Loaded", "true"}}));
     EXPECT_EQ(onScreen, (std::vector<int>{0, 0}));
     EXPECT_EQ(t.trace.valueAt("", "CourseNo", t.now()), "1");
-    EXPECT_EQ(stepsOf(t.trace, Home, {"Label1.Caption"}).back().value,
-        "九九のはんいで、あまりがないわり算ね。じゃぁ、がんばろう！");
+    EXPECT_EQ(stepsOf(t.trace, Home, {"Label1.Caption"}).back().value, confirmation(0));
     EXPECT_TRUE(drill.widget() && drill.widget()->isVisible());
     EXPECT_EQ(windowsOnScreen(), 1) << "only the drill";
 }
@@ -250,8 +249,7 @@ const CloseCase CloseCases[] = {
             + blink(1000, false),
         2300, 0},
     {"DuringTheConfirmation", {{1000, 1}, {2100, CloseBoxInput}},
-        greetingUntil(800) + buttonsDisabled(1000)
-            + std::vector<Step>{{1000, "Label1.Caption", "九九のはんいで、あまりがあるわり算ね。じゃぁ、がんばろう！"}}
+        greetingUntil(800) + buttonsDisabled(1000) + std::vector<Step>{{1000, "Label1.Caption", confirmation(1)}}
             + blink(1000, false) + std::vector<Step>{{2100, "Label1.Caption", Goodbye}} + blink(2100, false),
         3400, 2},
     {"AgainDuringTheGoodbye", {{1000, CloseBoxInput}, {1300, CloseBoxInput}},

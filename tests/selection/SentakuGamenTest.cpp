@@ -233,35 +233,26 @@ TEST_F(SelectionWindow, GreetingTalksForEightHundredMillisecondsAndEndsWithTheMo
 
 TEST_F(SelectionWindow, ChoiceIsConfirmedForOnePointFiveSecondsThenTheWindowCloses)
 {
-    struct Case {
-        int index;
-        const char* sentence;
-    };
-    const Case cases[] = {
-        {0, "九九のはんいで、あまりがないわり算ね。じゃぁ、がんばろう！"},
-        {1, "九九のはんいで、あまりがあるわり算ね。じゃぁ、がんばろう！"},
-        {2, "大きな数のわり算ね。じゃぁ、がんばろう！"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.index);
+    for (int index : {0, 1, 2}) {
+        SCOPED_TRACE(index);
         CourseNo = 0;
         VirtualTime t;
-        t.at(1000, [&] { click(w.Command1(c.index)); });
+        t.at(1000, [&] { click(w.Command1(index)); });
         // CourseNo is set once the mouth has stopped, before the confirmation's wait.
         for (qint64 at : {1750, 1801, 3250})
             t.at(at, [] { probe("CourseNo", QString::number(CourseNo)); });
         showGreetAndWaitForACourse();
 
-        const QString course = QString::number(c.index + 1);
+        const QString course = QString::number(index + 1);
         const std::vector<Step> expected
             = std::vector<Step>{{0, "SentakuGamen.Loaded", "true"}, {0, "Label1.Caption", Greeting}} + blink(0, false)
-            + buttonsDisabled(1000) + std::vector<Step>{{1000, "Label1.Caption", QString::fromUtf8(c.sentence)}}
+            + buttonsDisabled(1000) + std::vector<Step>{{1000, "Label1.Caption", confirmation(index)}}
             + blink(1000, false)
             + std::vector<Step>{{1800, "probe.CourseNo", "0"}, {1850, "probe.CourseNo", course},
                 {3250, "probe.CourseNo", course}, {3300, "SentakuGamen.Loaded", "false"}};
         EXPECT_EQ(stepsOf(t.trace, Home, Shown), expected);
         EXPECT_EQ(t.now(), 3300) << "the handler returns right after the unload";
-        EXPECT_EQ(CourseNo, c.index + 1);
+        EXPECT_EQ(CourseNo, index + 1);
         EXPECT_FALSE(w.isLoaded());
         EXPECT_FALSE(w.Picture1.Visible());
     }

@@ -3,6 +3,8 @@
 // the mascot's greeting and goodbye, her blinking mouth, the buttons going
 // grey. Controls of the selection window go by their own names.
 
+#include "drill/Courses.h"
+#include "selection/SentakuGamen.h"
 #include "support/Steps.h"
 
 #include <QString>
@@ -13,9 +15,13 @@ namespace fuwapomu::test {
 // The window under test, whose controls go by their own names in the steps.
 inline const QString Home = QStringLiteral("SentakuGamen");
 
-const QString Greeting = QStringLiteral("こんにちは！ぴ～ぴ～といっしょに、わり算のれんしゅうをしましょう。 \r\n"
-                                        "まず、今日べんきょうすることをマウスでえらんでね。");
-const QString Goodbye = QStringLiteral("また、いっしょにべんきょうしようね。");
+inline const QString& Greeting = SelectionSays::Greeting;
+inline const QString& Goodbye = SelectionSays::Goodbye;
+// The confirmation of the course chosen with Command1(index).
+inline QString confirmation(int index)
+{
+    return QString::fromUtf8(Courses[index].caption) + SelectionSays::ChoiceEnding;
+}
 
 // Eight toggles of the mouth patch, 100 ms apart, starting from `visible`.
 std::vector<Step> blink(qint64 from, bool visible);
