@@ -16,17 +16,25 @@ import sys
 import tempfile
 import time
 
+import program_texts
 from checklist import check, failures, summary
 
-SELECTION_TITLE = "ふわりん ぴ～ぴ / ぽむぽむ"
-DRILL_TITLE = "ふわりんぴ～ぴ / ぽむぽむ"
-GREETING = ("こんにちは！ぴ～ぴ～といっしょに、わり算のれんしゅうをしましょう。 \n"
-            "まず、今日べんきょうすることをマウスでえらんでね。")
-COURSES = ["九九のはんいで、あまりがないわり算", "九九のはんいで、あまりがあるわり算", "大きな数のわり算"]
+TEXTS = program_texts.load(sys.argv[2])
+SELECTION = TEXTS["selection"]
+DRILL = TEXTS["drill"]
+SELECTION_TITLE = SELECTION["title"]
+DRILL_TITLE = DRILL["title"]
+PORTRAIT = SELECTION["controls"]["Image1"]["accessibleName"]
+MASCOT = DRILL["controls"]["Image1"]["accessibleName"]
+ANSWER_BOXES = {DRILL["controls"]["syou(0)"]["accessibleName"], DRILL["controls"]["syou(1)"]["accessibleName"]}
+DRILL_BUTTONS = {DRILL["controls"][b]["text"] for b in ("Command1", "Command2", "Command3")}
+# A line break reaches assistive technology as a bare line feed.
+GREETING = TEXTS["greeting"].replace("\r\n", "\n")
+COURSES = TEXTS["courses"]
 COURSE = COURSES[1]
-CHOSEN = COURSE + "ね。じゃぁ、がんばろう！"
-ASK = "キーボードで答えてね。"
-PRAISE = "そうです！よくできました。"
+CHOSEN = COURSE + TEXTS["choiceEnding"]
+ASK = TEXTS["asking"]
+PRAISE = TEXTS["right"]
 
 def start_bus():
     # Asking the session bus for the accessibility bus's address starts it
@@ -137,7 +145,7 @@ def main():
     selection = wait_for("the course selection window on the bus", lambda: window(SELECTION_TITLE), 60)
     wait_for("the greeting announced", lambda: said(GREETING))
     nodes = descendants(selection)
-    check(any(n.name == "ぴ～ぴ" for n in showing(nodes, "image")), "the portrait is the picture ぴ～ぴ")
+    check(any(n.name == PORTRAIT for n in showing(nodes, "image")), "the portrait is the picture " + PORTRAIT)
     buttons = {n.name: n for n in showing(nodes, "push button")}
     check(all(c in buttons for c in COURSES), "the three course buttons read their captions: %s" % sorted(buttons))
     speech = [n for n in showing(nodes, "label") if n.name == GREETING]
@@ -152,10 +160,9 @@ def main():
     wait_for("the first question announced", lambda: said(ASK))
     nodes = descendants(drill)
     boxes = {n.name: n for n in showing(nodes, "text")}
-    check(set(boxes) == {"商", "あまり"}, "the answer boxes are named 商 and あまり: %s" % sorted(boxes))
-    check(any(n.name == "ぴ～ぴ" for n in showing(nodes, "image")), "the mascot is the picture ぴ～ぴ")
-    check({"答える", "ヒント", "終わり"} <= {n.name for n in showing(nodes, "push button")},
-          "the drill's buttons read their captions")
+    check(set(boxes) == ANSWER_BOXES, "the answer boxes are named %s: %s" % (sorted(ANSWER_BOXES), sorted(boxes)))
+    check(any(n.name == MASCOT for n in showing(nodes, "image")), "the mascot is the picture " + MASCOT)
+    check(DRILL_BUTTONS <= {n.name for n in showing(nodes, "push button")}, "the drill's buttons read their captions")
 
     # The problem as a reader finds it: the two numbers left and right of ÷.
     labels = showing(nodes, "label")

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs accessibility_test.py against the program given as $1 (or
-# $FUWAPOMU_BINARY) on a private X server, in a session bus of its own.
+# $FUWAPOMU_BINARY) on a private X server, in a session bus of its own; $2 is
+# the program_texts tool.
 set -euo pipefail
 binary=${FUWAPOMU_BINARY:-$1}
 here=$(cd "$(dirname "$0")" && pwd)
 exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
-  dbus-run-session -- /usr/bin/python3 "$here/accessibility_test.py" "$binary"
+  dbus-run-session -- /usr/bin/python3 "$here/accessibility_test.py" "$binary" "$2"

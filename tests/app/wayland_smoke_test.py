@@ -24,9 +24,10 @@ import time
 
 from Xlib import X, display, error, protocol
 
+import program_texts
 from checklist import check, failures, summary
 
-SELECTION_TITLE = "ふわりん ぴ～ぴ / ぽむぽむ"
+SELECTION_TITLE = program_texts.load(sys.argv[2])["selection"]["title"]
 
 def unexpected_output(log_path):
     with open(log_path, encoding="utf-8", errors="replace") as f:
