@@ -9,8 +9,8 @@ namespace assetgen {
 
 namespace {
 
-constexpr int kRate = 44100;
-constexpr double kPeak = 0.70; // of full scale, leaves headroom on every sound card
+constexpr int SampleRate = 44100;
+constexpr double PeakLevel = 0.70; // of full scale, leaves headroom on every sound card
 
 enum class Voice { Marimba, Bell, Bass };
 
@@ -51,14 +51,14 @@ void strike(std::vector<double>& out, const Note& note)
 {
     const double f0 = frequency(note.midi);
     const double attack = note.voice == Voice::Bass ? 0.012 : 0.004;
-    const auto first = static_cast<std::size_t>(std::lround(note.start * kRate));
+    const auto first = static_cast<std::size_t>(std::lround(note.start * SampleRate));
     for (const Partial& p : partials(note.voice)) {
         const double f = f0 * p.ratio;
-        if (f > kRate * 0.45)
+        if (f > SampleRate * 0.45)
             continue;
-        const auto length = static_cast<std::size_t>(p.decay * 9.0 * kRate); // down to -78 dB
+        const auto length = static_cast<std::size_t>(p.decay * 9.0 * SampleRate); // down to -78 dB
         for (std::size_t i = 0; i < length && first + i < out.size(); ++i) {
-            const double t = static_cast<double>(i) / kRate;
+            const double t = static_cast<double>(i) / SampleRate;
             double envelope = std::exp(-t / p.decay);
             if (t < attack)
                 envelope *= 0.5 - 0.5 * std::cos(std::numbers::pi * t / attack);
@@ -122,12 +122,12 @@ void appendLe(QByteArray& out, quint32 value, int bytes)
 QByteArray jingleWav()
 {
     constexpr double seconds = 4.2;
-    std::vector<double> mix(static_cast<std::size_t>(seconds * kRate), 0.0);
+    std::vector<double> mix(static_cast<std::size_t>(seconds * SampleRate), 0.0);
     for (const Note& note : score())
         strike(mix, note);
 
     // Fade the last 0.3 s to silence so the file cannot end on a click.
-    const std::size_t fade = static_cast<std::size_t>(0.3 * kRate);
+    const std::size_t fade = static_cast<std::size_t>(0.3 * SampleRate);
     for (std::size_t i = 0; i < fade; ++i) {
         const double g = 0.5 + 0.5 * std::cos(std::numbers::pi * static_cast<double>(i + 1) / fade);
         mix[mix.size() - fade + i] *= g;
@@ -136,7 +136,7 @@ QByteArray jingleWav()
     double peak = 0.0;
     for (double v : mix)
         peak = std::max(peak, std::abs(v));
-    const double gain = peak > 0 ? kPeak / peak : 1.0;
+    const double gain = peak > 0 ? PeakLevel / peak : 1.0;
 
     QByteArray pcm;
     pcm.reserve(static_cast<qsizetype>(mix.size() * 2));
@@ -153,8 +153,8 @@ QByteArray jingleWav()
     appendLe(wav, 16, 4); // chunk size
     appendLe(wav, 1, 2); // PCM
     appendLe(wav, 1, 2); // mono
-    appendLe(wav, kRate, 4); // sample rate
-    appendLe(wav, kRate * 2, 4); // byte rate
+    appendLe(wav, SampleRate, 4); // sample rate
+    appendLe(wav, SampleRate * 2, 4); // byte rate
     appendLe(wav, 2, 2); // block align
     appendLe(wav, 16, 2); // bits per sample
     wav.append("data");

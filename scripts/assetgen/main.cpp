@@ -2,18 +2,20 @@
 //
 // Draws every picture of the game from the sources in <assets-dir>/src, at
 // natural size and at twice that size (the "@2x" files for 200 % desktops),
-// and writes them as PNG to <assets-dir>/pictures.  The small pictures (the
-// icons and the demo frames) are pixel art, read from the text grids *.px;
-// the large ones are rendered from hand-written SVG.  Frames of one
-// animation are composed from a base frame: the variant is drawn whole, but
-// only its box or strip is copied onto the base, so two frames can differ
-// nowhere else.  Also writes the program icon for the desktop at its usual
-// sizes to <assets-dir>/icons, a contact sheet for looking at the pictures,
-// and synthesizes the opening jingle TODEMO.WAV.
+// and writes them as PNG to <assets-dir>/pictures: the files, sizes and
+// order that assets/pictures.list gives, compiled in as PictureList.h.  The
+// small pictures (the icons and the demo frames) are pixel art, read from
+// the text grids *.px; the large ones are rendered from hand-written SVG.
+// Frames of one animation are composed from a base frame: the variant is
+// drawn whole, but only its box or strip is copied onto the base, so two
+// frames can differ nowhere else.  Also writes the program icon for the
+// desktop at its usual sizes to <assets-dir>/icons, a contact sheet for
+// looking at the pictures, and synthesizes the opening jingle TODEMO.WAV.
 //
 // The output depends on nothing but the sources: running it twice gives the
 // same bytes.
 
+#include "PictureList.h"
 #include "jingle.h"
 #include "pixelart.h"
 #include "raster.h"
@@ -22,42 +24,57 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageWriter>
+#include <QMap>
 #include <QPainter>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 using namespace assetgen;
 
 namespace {
 
-const QColor kWhite(0xff, 0xff, 0xff);
-const QColor kBlack(0x00, 0x00, 0x00);
-const QColor kSkin(0xff, 0xc1, 0xa2);
-const QColor kSelectionWindow(0xff, 0xe0, 0xc0);
-const QColor kDrillWindow(0xff, 0xff, 0xc0);
-const QColor kTitleBar(0xd4, 0xd0, 0xc8); // where a window's icon shows
+const QColor White(0xff, 0xff, 0xff);
+const QColor Black(0x00, 0x00, 0x00);
+const QColor Skin(0xff, 0xc1, 0xa2);
+const QColor SelectionWindow(0xff, 0xe0, 0xc0);
+const QColor DrillWindow(0xff, 0xff, 0xc0);
+const QColor TitleBar(0xd4, 0xd0, 0xc8); // where a window's icon shows
 
 // Regions that the animations rely on, in pixels at natural size.
-const QRect kMouthBox(66, 75, 25, 5); // drill mascot: talking changes only this
-const QRect kPointerStrip(0, 38, 47, 112); // drill mascot: hinting changes only this
-const QRect kWandStrip(44, 0, 12, 50); // demo frames 0 and 1 differ only here
-const QPoint kPatchOffset(67, 133); // the closed-mouth patch on the portrait
+const QRect MouthBox(66, 75, 25, 5); // drill mascot: talking changes only this
+const QRect PointerStrip(0, 38, 47, 112); // drill mascot: hinting changes only this
+const QRect WandStrip(44, 0, 12, 50); // demo frames 0 and 1 differ only here
+const QPoint PatchOffset(67, 133); // the closed-mouth patch on the portrait
+
+[[noreturn]] void fail(const QString& message)
+{
+    std::fprintf(stderr, "assetgen: %s\n", qPrintable(message));
+    std::exit(1);
+}
 
 QRect scaled(const QRect& r, int s) { return QRect(r.topLeft() * s, r.size() * s); }
 
+// The natural size of a file in pictures/, as pictures.list gives it.
+QSize listedSize(const QString& file)
+{
+    for (const fuwapomu::PictureSpec& spec : fuwapomu::Pictures)
+        if (file == QLatin1String(spec.file))
+            return QSize(spec.width, spec.height);
+    fail(QStringLiteral("pictures.list has no file %1").arg(file));
+}
+
 class Sources {
 public:
-    explicit Sources(QString dir) : dir_(std::move(dir)) { }
+    explicit Sources(QString dir) : m_dir(std::move(dir)) { }
 
     QByteArray svg(const QString& name, const Layers& layers = {}) const
     {
-        QFile f(dir_ + QLatin1Char('/') + name);
-        if (!f.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "assetgen: cannot read %s\n", qPrintable(f.fileName()));
-            std::exit(1);
-        }
+        QFile f(m_dir + QLatin1Char('/') + name);
+        if (!f.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("cannot read %1").arg(f.fileName()));
         return withLayers(f.readAll(), layers, name);
     }
 
@@ -68,20 +85,22 @@ public:
 
     PixelArt pixels(const QString& name, QSize size) const
     {
-        PixelArt art = PixelArt::load(dir_ + QLatin1Char('/') + name);
-        if (art.size() != size) {
-            std::fprintf(stderr, "assetgen: %s is %d x %d, not %d x %d\n", qPrintable(name), art.size().width(),
-                art.size().height(), size.width(), size.height());
-            std::exit(1);
-        }
+        PixelArt art = PixelArt::load(m_dir + QLatin1Char('/') + name);
+        if (art.size() != size)
+            fail(QStringLiteral("%1 is %2 x %3, not %4 x %5")
+                     .arg(name)
+                     .arg(art.size().width())
+                     .arg(art.size().height())
+                     .arg(size.width())
+                     .arg(size.height()));
         return art;
     }
 
 private:
-    QString dir_;
+    QString m_dir;
 };
 
-int warnings = 0;
+int g_warnings = 0;
 
 // Copies region r of variant onto base and reports drawing of the variant
 // that lies outside r, which the copy would cut off.
@@ -91,53 +110,65 @@ QImage compose(const QImage& base, const QImage& variant, const QRect& r, const 
     if (spill > 0) {
         std::fprintf(stderr, "assetgen: warning: %s differs from its base in %d pixels outside its region\n",
             qPrintable(what), spill);
-        ++warnings;
+        ++g_warnings;
     }
     QImage out = base;
     copyRegion(out, variant, r);
     return out;
 }
 
+// A file in pictures/ with its two drawings.
 struct Picture {
-    QString asset; // name the program knows it by
-    QString file; // file name stem in pictures/
+    QString asset; // the first asset of pictures.list that shows it
+    QString file; // file name in pictures/, less ".png" or "@2x.png"
+    QSize size; // natural size
     QImage image[2]; // natural size, twice the size
 };
 
-QImage programIcon(const Sources& src, int s)
+const Picture& findPicture(const std::vector<Picture>& pictures, const QString& file)
+{
+    for (const Picture& p : pictures)
+        if (p.file == file)
+            return p;
+    fail(QStringLiteral("pictures.list has no file %1").arg(file));
+}
+
+// Each drawing below is made at s times the natural size it is given.
+
+QImage programIcon(const Sources& src, QSize size, int s)
 {
     // The grid carries the cut-off corner as transparent pixels.
-    return src.pixels(QStringLiteral("icon.px"), QSize(32, 32)).picture(QStringLiteral("face"), s);
+    return src.pixels(QStringLiteral("icon.px"), size).picture(QStringLiteral("face"), s);
 }
 
-QImage portrait(const Sources& src, int s)
+QImage portrait(const Sources& src, QSize size, int s)
 {
-    return src.draw(QStringLiteral("portrait.svg"), QSize(241, 300), s, Qt::transparent);
+    return src.draw(QStringLiteral("portrait.svg"), size, s, Qt::transparent);
 }
 
-QImage mouthPatch(const Sources& src, int s)
+QImage mouthPatch(const Sources& src, QSize size, int s)
 {
     // Pixel art on whole pixels: anything not black is skin, so the patch
     // has exactly the two colours.
-    const QImage drawn = src.draw(QStringLiteral("patch.svg"), QSize(65, 24), s, kSkin);
-    return quantize(drawn, {kSkin.rgb(), kBlack.rgb()}).convertToFormat(QImage::Format_RGB32);
+    const QImage drawn = src.draw(QStringLiteral("patch.svg"), size, s, Skin);
+    return quantize(drawn, {Skin.rgb(), Black.rgb()}).convertToFormat(QImage::Format_RGB32);
 }
 
-QImage doodleIcon(const Sources& src, int s)
+QImage doodleIcon(const Sources& src, QSize size, int s)
 {
-    return src.pixels(QStringLiteral("doodle.px"), QSize(32, 32)).picture(QStringLiteral("doodle"), s);
+    return src.pixels(QStringLiteral("doodle.px"), size).picture(QStringLiteral("doodle"), s);
 }
 
-std::vector<QImage> teacherFrames(const Sources& src, int s)
+std::vector<QImage> teacherFrames(const Sources& src, QSize size, int s)
 {
     const QString svg = QStringLiteral("teacher.svg");
     auto pose = [&](bool pointer, bool open) {
-        return src.draw(svg, QSize(150, 150), s, kWhite,
+        return src.draw(svg, size, s, White,
             {{QStringLiteral("arm-pointer"), pointer}, {QStringLiteral("arm-down"), !pointer},
                 {QStringLiteral("mouth-closed"), !open}, {QStringLiteral("mouth-open"), open}});
     };
-    const QRect mouth = scaled(kMouthBox, s);
-    const QRect strip = scaled(kPointerStrip, s);
+    const QRect mouth = scaled(MouthBox, s);
+    const QRect strip = scaled(PointerStrip, s);
     const QImage f0 = pose(true, false);
     const QImage f1 = compose(f0, pose(true, true), mouth, QStringLiteral("teacher open mouth"));
     const QImage f2 = compose(f0, pose(false, false), strip, QStringLiteral("teacher arms down"));
@@ -145,18 +176,42 @@ std::vector<QImage> teacherFrames(const Sources& src, int s)
     return {f0, f1, f2, f3};
 }
 
-std::vector<QImage> demoFrames(const Sources& src, int s)
+// Frames 0-4 show the creature, 5-7 the girl, each at its own size.
+std::vector<QImage> demoFrames(const Sources& src, QSize creatureSize, QSize girlSize, int s)
 {
-    const PixelArt creature = src.pixels(QStringLiteral("creature.px"), QSize(60, 50));
-    const PixelArt girl = src.pixels(QStringLiteral("girl.px"), QSize(60, 100));
+    const PixelArt creature = src.pixels(QStringLiteral("creature.px"), creatureSize);
+    const PixelArt girl = src.pixels(QStringLiteral("girl.px"), girlSize);
     auto frame = [&](const PixelArt& art, const char* name) {
         return art.picture(QString::fromLatin1(name), s).convertToFormat(QImage::Format_RGB32);
     };
     const QImage f0 = frame(creature, "front");
     const QImage f1 = compose(
-        f0, frame(creature, "front-lifted"), scaled(kWandStrip, s), QStringLiteral("creature lifting the wand"));
+        f0, frame(creature, "front-lifted"), scaled(WandStrip, s), QStringLiteral("creature lifting the wand"));
     return {f0, f1, frame(creature, "quarter-right"), frame(creature, "back"), frame(creature, "quarter-left"),
         frame(girl, "up"), frame(girl, "down"), frame(girl, "wink")};
+}
+
+// Every drawing at s times its natural size, by the file it is written to.
+QMap<QString, QImage> drawings(const Sources& src, int s)
+{
+    QMap<QString, QImage> out;
+    auto one = [&](const char* file, QImage (*draw)(const Sources&, QSize, int)) {
+        out.insert(QLatin1String(file), draw(src, listedSize(QLatin1String(file)), s));
+    };
+    one("ProgramIcon", programIcon);
+    one("SentakuGamen.Image1", portrait);
+    one("SentakuGamen.Picture1", mouthPatch);
+    one("Demoform.Icon", doodleIcon);
+    // The frames of an animation are the files <name>-0, <name>-1, ...
+    auto frames = [&](const char* name, const std::vector<QImage>& drawn) {
+        for (std::size_t i = 0; i < drawn.size(); ++i)
+            out.insert(QStringLiteral("%1-%2").arg(QLatin1String(name)).arg(i), drawn[i]);
+    };
+    const QSize creature = listedSize(QStringLiteral("Demoform.Image2-0"));
+    const QSize girl = listedSize(QStringLiteral("Demoform.Image2-5"));
+    frames("Demoform.Image2", demoFrames(src, creature, girl, s));
+    frames("MainGamen.Image2", teacherFrames(src, listedSize(QStringLiteral("MainGamen.Image2-0")), s));
+    return out;
 }
 
 bool writePng(const QImage& image, const QString& path)
@@ -175,12 +230,12 @@ bool writePng(const QImage& image, const QString& path)
 QColor groundOf(const QString& asset)
 {
     if (asset.startsWith(QLatin1String("Demoform.Image2")))
-        return kBlack;
+        return Black;
     if (asset.startsWith(QLatin1String("MainGamen")))
-        return kDrillWindow;
+        return DrillWindow;
     if (asset.startsWith(QLatin1String("SentakuGamen")))
-        return kSelectionWindow;
-    return kTitleBar;
+        return SelectionWindow;
+    return TitleBar;
 }
 
 // Every picture on the colour it sits on: as the program shows it at 100 %,
@@ -189,13 +244,6 @@ QColor groundOf(const QString& asset)
 // with the closed-mouth patch laid on, as the selection window shows it.
 QImage contactSheet(const std::vector<Picture>& pictures)
 {
-    auto find = [&](const QString& asset) -> const Picture& {
-        for (const Picture& p : pictures)
-            if (p.asset == asset)
-                return p;
-        std::fprintf(stderr, "assetgen: no picture %s\n", qPrintable(asset));
-        std::exit(1);
-    };
     struct Cell {
         QString label;
         QColor ground;
@@ -205,16 +253,16 @@ QImage contactSheet(const std::vector<Picture>& pictures)
     for (const Picture& p : pictures)
         cells.push_back({p.asset, groundOf(p.asset), {p.image[0], p.image[1], enlarge(p.image[0], 4)}});
     {
-        const Picture& portrait = find(QStringLiteral("SentakuGamen.Image1"));
-        const Picture& patch = find(QStringLiteral("SentakuGamen.Picture1"));
-        Cell c{QStringLiteral("SentakuGamen.Image1 + Picture1"), kSelectionWindow, {}};
+        const Picture& portrait = findPicture(pictures, QStringLiteral("SentakuGamen.Image1"));
+        const Picture& patch = findPicture(pictures, QStringLiteral("SentakuGamen.Picture1"));
+        Cell c{QStringLiteral("SentakuGamen.Image1 + Picture1"), SelectionWindow, {}};
         for (int index = 0; index < 2; ++index) {
             const int s = index + 1;
             QImage both = portrait.image[index].convertToFormat(QImage::Format_ARGB32_Premultiplied);
             QPainter p(&both);
             // The window shows the top 23 rows of the patch.
             const QImage& closed = patch.image[index];
-            p.drawImage(kPatchOffset * s, closed, QRect(0, 0, closed.width(), closed.height() - s));
+            p.drawImage(PatchOffset * s, closed, QRect(0, 0, closed.width(), closed.height() - s));
             p.end();
             c.image[index] = both.convertToFormat(QImage::Format_ARGB32);
         }
@@ -339,31 +387,33 @@ int main(int argc, char** argv)
     const QDir assets(QString::fromLocal8Bit(argv[1]));
     const Sources src(assets.filePath(QStringLiteral("src")));
 
-    std::vector<Picture> pictures{
-        {QStringLiteral("ProgramIcon"), QStringLiteral("ProgramIcon"), {}},
-        {QStringLiteral("SentakuGamen.Image1"), QStringLiteral("SentakuGamen.Image1"), {}},
-        {QStringLiteral("SentakuGamen.Picture1"), QStringLiteral("SentakuGamen.Picture1"), {}},
-        {QStringLiteral("Demoform.Icon"), QStringLiteral("Demoform.Icon"), {}},
-    };
-    for (int i = 0; i < 8; ++i)
-        pictures.push_back(
-            {QStringLiteral("Demoform.Image2(%1)").arg(i), QStringLiteral("Demoform.Image2-%1").arg(i), {}});
-    for (int i = 0; i < 4; ++i)
-        pictures.push_back(
-            {QStringLiteral("MainGamen.Image2(%1)").arg(i), QStringLiteral("MainGamen.Image2-%1").arg(i), {}});
-
+    // Each file of pictures.list once, in the order of the list.
+    std::vector<Picture> pictures;
+    for (const fuwapomu::PictureSpec& spec : fuwapomu::Pictures) {
+        const QString file = QLatin1String(spec.file);
+        if (std::none_of(pictures.begin(), pictures.end(), [&](const Picture& p) { return p.file == file; }))
+            pictures.push_back({QLatin1String(spec.asset), file, QSize(spec.width, spec.height), {}});
+    }
+    // Every file is drawn, at its size, and nothing else is.
     for (int index = 0; index < 2; ++index) {
         const int s = index + 1;
-        pictures[0].image[index] = programIcon(src, s);
-        pictures[1].image[index] = portrait(src, s);
-        pictures[2].image[index] = mouthPatch(src, s);
-        pictures[3].image[index] = doodleIcon(src, s);
-        const auto demo = demoFrames(src, s);
-        for (int i = 0; i < 8; ++i)
-            pictures[4 + i].image[index] = demo[i];
-        const auto drill = teacherFrames(src, s);
-        for (int i = 0; i < 4; ++i)
-            pictures[12 + i].image[index] = drill[i];
+        QMap<QString, QImage> drawn = drawings(src, s);
+        for (Picture& p : pictures) {
+            if (!drawn.contains(p.file))
+                fail(QStringLiteral("nothing draws %1 of pictures.list").arg(p.file));
+            const QImage image = drawn.take(p.file);
+            if (image.size() != p.size * s)
+                fail(QStringLiteral("%1 is drawn %2 x %3 at %4x, not %5 x %6 as pictures.list gives it")
+                         .arg(p.file)
+                         .arg(image.width())
+                         .arg(image.height())
+                         .arg(s)
+                         .arg(p.size.width() * s)
+                         .arg(p.size.height() * s));
+            p.image[index] = image;
+        }
+        if (!drawn.isEmpty())
+            fail(QStringLiteral("%1 is drawn but not in pictures.list").arg(drawn.firstKey()));
     }
 
     QDir().mkpath(assets.filePath(QStringLiteral("pictures")));
@@ -374,12 +424,13 @@ int main(int argc, char** argv)
     }
     ok &= writePng(contactSheet(pictures), assets.filePath(QStringLiteral("contact-sheet.png")));
 
+    const Picture& icon = findPicture(pictures, QStringLiteral("ProgramIcon"));
     QDir().mkpath(assets.filePath(QStringLiteral("icons")));
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        ok &= writePng(desktopIcon(pictures[0].image[0], pictures[0].image[1], size),
+        ok &= writePng(desktopIcon(icon.image[0], icon.image[1], size),
             assets.filePath(QStringLiteral("icons/fuwapomu-%1.png").arg(size)));
     QFile svg(assets.filePath(QStringLiteral("icons/fuwapomu.svg")));
-    const QByteArray svgText = iconSvg(pictures[0].image[1]);
+    const QByteArray svgText = iconSvg(icon.image[1]);
     if (!svg.open(QIODevice::WriteOnly) || svg.write(svgText) != svgText.size()) {
         std::fprintf(stderr, "assetgen: cannot write %s\n", qPrintable(svg.fileName()));
         ok = false;
@@ -391,7 +442,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "assetgen: cannot write %s\n", qPrintable(wav.fileName()));
         ok = false;
     }
-    if (warnings > 0)
-        std::fprintf(stderr, "assetgen: %d warning(s)\n", warnings);
+    if (g_warnings > 0)
+        std::fprintf(stderr, "assetgen: %d warning(s)\n", g_warnings);
     return ok ? 0 : 1;
 }

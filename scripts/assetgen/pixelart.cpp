@@ -27,7 +27,7 @@ PixelArt PixelArt::load(const QString& path)
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
 
     PixelArt art;
-    art.path_ = path;
+    art.m_path = path;
     QMap<QChar, QRgb> palette;
     enum { None, Palette, Picture } section = None;
     QString name;
@@ -41,16 +41,16 @@ PixelArt PixelArt::load(const QString& path)
         const bool twice = name.endsWith(QLatin1String("@2x"));
         const QSize size(rows.front().size(), rows.size());
         if (!twice) {
-            if (art.size_.isEmpty())
-                art.size_ = size;
-            else if (size != art.size_)
+            if (art.m_size.isEmpty())
+                art.m_size = size;
+            else if (size != art.m_size)
                 fail(where(line),
                     QStringLiteral("picture %1 is %2 x %3, the others %4 x %5")
                         .arg(name)
                         .arg(size.width())
                         .arg(size.height())
-                        .arg(art.size_.width())
-                        .arg(art.size_.height()));
+                        .arg(art.m_size.width())
+                        .arg(art.m_size.height()));
         }
         QImage image(size, QImage::Format_ARGB32);
         for (int y = 0; y < size.height(); ++y) {
@@ -69,9 +69,9 @@ PixelArt PixelArt::load(const QString& path)
                 image.setPixel(x, y, palette.value(c));
             }
         }
-        if (art.pictures_.contains(name))
+        if (art.m_pictures.contains(name))
             fail(where(line), QStringLiteral("picture %1 twice").arg(name));
-        art.pictures_.insert(name, image);
+        art.m_pictures.insert(name, image);
         rows.clear();
     };
 
@@ -111,8 +111,8 @@ PixelArt PixelArt::load(const QString& path)
         }
     }
     finish(lines.size() - 1);
-    for (auto it = art.pictures_.cbegin(); it != art.pictures_.cend(); ++it) {
-        if (it.key().endsWith(QLatin1String("@2x")) && it.value().size() != art.size_ * 2)
+    for (auto it = art.m_pictures.cbegin(); it != art.m_pictures.cend(); ++it) {
+        if (it.key().endsWith(QLatin1String("@2x")) && it.value().size() != art.m_size * 2)
             fail(path, QStringLiteral("picture %1 is not twice the size of the others").arg(it.key()));
     }
     return art;
@@ -120,11 +120,11 @@ PixelArt PixelArt::load(const QString& path)
 
 QImage PixelArt::picture(const QString& name, int s) const
 {
-    if (s == 2 && pictures_.contains(name + QLatin1String("@2x")))
-        return pictures_.value(name + QLatin1String("@2x"));
-    if (!pictures_.contains(name))
-        fail(path_, QStringLiteral("no picture %1").arg(name));
-    const QImage natural = pictures_.value(name);
+    if (s == 2 && m_pictures.contains(name + QLatin1String("@2x")))
+        return m_pictures.value(name + QLatin1String("@2x"));
+    if (!m_pictures.contains(name))
+        fail(m_path, QStringLiteral("no picture %1").arg(name));
+    const QImage natural = m_pictures.value(name);
     return s == 1 ? natural : doubleSize(natural);
 }
 

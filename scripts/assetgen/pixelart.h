@@ -31,12 +31,12 @@ public:
     // The picture at natural size (s = 1) or at twice the size (s = 2).
     QImage picture(const QString& name, int s) const;
 
-    QSize size() const { return size_; }
+    QSize size() const { return m_size; }
 
 private:
-    QString path_;
-    QSize size_;
-    QMap<QString, QImage> pictures_;
+    QString m_path;
+    QSize m_size;
+    QMap<QString, QImage> m_pictures;
 };
 
 // Twice the size for pixel art, by the Scale2x rule: each pixel becomes four,

@@ -1,11 +1,16 @@
 // The pictures compiled into the program and the jingle beside it: sizes,
 // opacity, and the pixel registration between frames and overlays that the
-// animations rely on, at natural size and at twice the size.
+// animations rely on, at natural size and at twice the size; the files of
+// assets/pictures.list (read through PictureList.h) on disk and in MANIFEST.md.
+
+#include "PictureList.h"
 
 #include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QRect>
+#include <QRegularExpression>
 #include <QSet>
 #include <QString>
 
@@ -16,16 +21,28 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
+namespace fuwapomu {
+// How a picture of the list appears among a test's parameters: GoogleTest
+// looks for this beside the type.
+static void PrintTo(const PictureSpec& p, std::ostream* os) { *os << p.asset; }
+} // namespace fuwapomu
+
 namespace {
 
-constexpr QRgb kSkin = 0xffffc1a2;
-constexpr QRgb kBlack = 0xff000000;
-constexpr QRgb kWhite = 0xffffffff;
+using fuwapomu::Backdrop;
+using fuwapomu::Pictures;
+using fuwapomu::PictureSpec;
+
+constexpr QRgb Skin = 0xffffc1a2;
+constexpr QRgb Black = 0xff000000;
+constexpr QRgb White = 0xffffffff;
 
 QImage picture(const QString& asset, int scale)
 {
@@ -61,47 +78,17 @@ int differencesInside(const QImage& a, const QImage& b, const QRect& region)
     return count;
 }
 
-enum class Backdrop { White, Black, Transparent, CutCorner, PlainSkin };
-
-struct Asset {
-    const char* name;
-    int width;
-    int height;
-    Backdrop backdrop;
-};
-
-const Asset kCatalogue[] = {
-    {"ProgramIcon", 32, 32, Backdrop::CutCorner},
-    {"SentakuGamen.Icon", 32, 32, Backdrop::CutCorner},
-    {"MainGamen.Icon", 32, 32, Backdrop::CutCorner},
-    {"Demoform.Icon", 32, 32, Backdrop::Transparent},
-    {"SentakuGamen.Image1", 241, 300, Backdrop::Transparent},
-    {"SentakuGamen.Picture1", 65, 24, Backdrop::PlainSkin},
-    {"Demoform.Image2(0)", 60, 50, Backdrop::Black},
-    {"Demoform.Image2(1)", 60, 50, Backdrop::Black},
-    {"Demoform.Image2(2)", 60, 50, Backdrop::Black},
-    {"Demoform.Image2(3)", 60, 50, Backdrop::Black},
-    {"Demoform.Image2(4)", 60, 50, Backdrop::Black},
-    {"Demoform.Image2(5)", 60, 100, Backdrop::Black},
-    {"Demoform.Image2(6)", 60, 100, Backdrop::Black},
-    {"Demoform.Image2(7)", 60, 100, Backdrop::Black},
-    {"MainGamen.Image2(0)", 150, 150, Backdrop::White},
-    {"MainGamen.Image2(1)", 150, 150, Backdrop::White},
-    {"MainGamen.Image2(2)", 150, 150, Backdrop::White},
-    {"MainGamen.Image2(3)", 150, 150, Backdrop::White},
-};
-
 struct AssetAtScale {
-    Asset asset;
+    PictureSpec spec;
     int scale;
 };
 
-void PrintTo(const AssetAtScale& a, std::ostream* os) { *os << a.asset.name << " at " << a.scale << "x"; }
+void PrintTo(const AssetAtScale& a, std::ostream* os) { *os << a.spec.asset << " at " << a.scale << "x"; }
 
 std::vector<AssetAtScale> everyAssetAtBothScales()
 {
     std::vector<AssetAtScale> all;
-    for (const Asset& a : kCatalogue)
+    for (const PictureSpec& a : Pictures)
         for (int s : {1, 2})
             all.push_back({a, s});
     return all;
@@ -118,14 +105,14 @@ std::string identifier(std::string name)
 
 std::string testName(const testing::TestParamInfo<AssetAtScale>& info)
 {
-    return identifier(info.param.asset.name) + (info.param.scale == 2 ? "_2x" : "_1x");
+    return identifier(info.param.spec.asset) + (info.param.scale == 2 ? "_2x" : "_1x");
 }
 
 class EveryAsset : public testing::TestWithParam<AssetAtScale> {
 protected:
     void SetUp() override
     {
-        image = picture(QString::fromLatin1(GetParam().asset.name), GetParam().scale);
+        image = picture(QString::fromLatin1(GetParam().spec.asset), GetParam().scale);
         ASSERT_FALSE(image.isNull()) << "not in the resources";
     }
     QImage image;
@@ -146,9 +133,9 @@ TEST_P(EveryAsset, HasItsBackdrop)
     case Backdrop::White:
     case Backdrop::Black:
     case Backdrop::PlainSkin: {
-        const QRgb expected = asset.backdrop == Backdrop::White ? kWhite
-            : asset.backdrop == Backdrop::Black                 ? kBlack
-                                                                : kSkin;
+        const QRgb expected = asset.backdrop == Backdrop::White ? White
+            : asset.backdrop == Backdrop::Black                 ? Black
+                                                                : Skin;
         for (const QPoint& c : corners)
             EXPECT_EQ(colour(image.pixel(c)), colour(expected)) << "corner " << c.x() << "," << c.y();
         int exact = 0;
@@ -193,12 +180,23 @@ class AtBothScales : public testing::TestWithParam<int> { };
 
 std::string scaleName(const testing::TestParamInfo<int>& info) { return info.param == 2 ? "2x" : "1x"; }
 
-TEST_P(AtBothScales, ThreeIconsShareOnePicture)
+// Assets of one file in pictures.list (the program icon is the icon of the
+// selection and drill windows too) are the same picture; assets of different
+// files are different pictures, so that no frame of an animation stands still.
+TEST_P(AtBothScales, AssetsAreTheSamePictureExactlyWhenTheyShareAFile)
 {
     const int s = GetParam();
-    const QImage program = picture(QStringLiteral("ProgramIcon"), s);
-    EXPECT_TRUE(picture(QStringLiteral("SentakuGamen.Icon"), s) == program);
-    EXPECT_TRUE(picture(QStringLiteral("MainGamen.Icon"), s) == program);
+    std::vector<QImage> images;
+    for (const PictureSpec& p : Pictures)
+        images.push_back(picture(QString::fromLatin1(p.asset), s));
+    for (std::size_t i = 0; i < images.size(); ++i)
+        for (std::size_t j = i + 1; j < images.size(); ++j) {
+            const PictureSpec& a = Pictures[i];
+            const PictureSpec& b = Pictures[j];
+            const bool sameFile = std::string(a.file) == b.file;
+            EXPECT_EQ(images[i] == images[j], sameFile)
+                << a.asset << " and " << b.asset << (sameFile ? " share a file" : " have files of their own");
+        }
 }
 
 TEST_P(AtBothScales, DemoIconIsADoodleInTheSixteenStandardColours)
@@ -266,7 +264,7 @@ TEST_P(AtBothScales, ClosedMouthPatchIsSkinWithAThinSmile)
     };
     for (int y = 0; y < patch.height(); ++y)
         for (int x = 0; x < patch.width(); ++x)
-            ASSERT_EQ(colour(patch.pixel(x, y)), colour(isLine(x, y) ? kBlack : kSkin)) << "at " << x << "," << y;
+            ASSERT_EQ(colour(patch.pixel(x, y)), colour(isLine(x, y) ? Black : Skin)) << "at " << x << "," << y;
 }
 
 // The patch is laid over the portrait 67 and 133 pixels in, and blinked to
@@ -289,10 +287,10 @@ TEST_P(AtBothScales, PatchCoversTheLaughingMouthSeamlessly)
         for (int x = ring.left(); x <= ring.right(); ++x) {
             const QRgb p = portrait.pixel(x, y);
             if (mouth.contains(x, y)) {
-                mouthPixels += p != kSkin;
+                mouthPixels += p != Skin;
                 continue;
             }
-            ASSERT_EQ(colour(p), colour(kSkin)) << "portrait at " << x << "," << y;
+            ASSERT_EQ(colour(p), colour(Skin)) << "portrait at " << x << "," << y;
         }
     EXPECT_GT(mouthPixels, 150 * s * s) << "the portrait should laugh with an open mouth";
 
@@ -300,7 +298,7 @@ TEST_P(AtBothScales, PatchCoversTheLaughingMouthSeamlessly)
     QRect line;
     for (int y = 0; y < patch.height(); ++y)
         for (int x = 0; x < patch.width(); ++x)
-            if (patch.pixel(x, y) == kBlack)
+            if (patch.pixel(x, y) == Black)
                 line |= QRect(under.topLeft() + QPoint(x, y), QSize(1, 1));
     EXPECT_EQ(line, scaled(QRect(80, 144, 33, 2), s));
 }
@@ -314,21 +312,6 @@ TEST_P(AtBothScales, DemoFramesZeroAndOneDifferOnlyInTheWand)
     const auto outside = firstDifferenceOutside(f0, f1, wand);
     EXPECT_FALSE(outside.has_value()) << "differ at " << outside->x() << "," << outside->y();
     EXPECT_GT(differencesInside(f0, f1, wand), 10 * s * s);
-}
-
-TEST_P(AtBothScales, EveryDemoAndDrillFrameIsItsOwnPicture)
-{
-    const int s = GetParam();
-    const std::vector<std::vector<QString>> groups{
-        {"Demoform.Image2(0)", "Demoform.Image2(1)", "Demoform.Image2(2)", "Demoform.Image2(3)", "Demoform.Image2(4)"},
-        {"Demoform.Image2(5)", "Demoform.Image2(6)", "Demoform.Image2(7)"},
-        {"MainGamen.Image2(0)", "MainGamen.Image2(1)", "MainGamen.Image2(2)", "MainGamen.Image2(3)"},
-    };
-    for (const auto& group : groups)
-        for (std::size_t i = 0; i < group.size(); ++i)
-            for (std::size_t j = i + 1; j < group.size(); ++j)
-                EXPECT_FALSE(picture(group[i], s) == picture(group[j], s))
-                    << group[i].toStdString() << " and " << group[j].toStdString() << " are the same picture";
 }
 
 // The mascot is recognisable by her colours in every picture of her.
@@ -395,9 +378,9 @@ struct NamedColour {
 
 void PrintTo(const NamedColour& n, std::ostream* os) { *os << n.asset << " " << n.what; }
 
-constexpr int kNone = -1; // "least" of a part that must be missing
+constexpr int Absent = -1; // "least" of a part that must be missing
 
-const NamedColour kNamedColours[] = {
+const NamedColour NamedColours[] = {
     {"ProgramIcon", 0xff8d4e00, {0, 6, 6, 26}, 40, "brown hair at the left"},
     {"ProgramIcon", 0xff462700, {0, 0, 32, 32}, 30, "darker strands"},
     {"ProgramIcon", 0xff0026bf, {0, 0, 32, 6}, 60, "band of the cap along the top edge"},
@@ -421,22 +404,22 @@ const NamedColour kNamedColours[] = {
     {"Demoform.Image2(1)", 0xff3fffde, {15, 8, 31, 24}, 60, "both eyes"},
     {"Demoform.Image2(1)", 0xff3fffa7, {30, 0, 30, 16}, 10, "bow at the upper right"},
     {"Demoform.Image2(2)", 0xff3fffde, {30, 8, 16, 24}, 20, "one eye right of the centre"},
-    {"Demoform.Image2(2)", 0xff3fffde, {0, 0, 30, 50}, kNone, "no eye left of the centre"},
-    {"Demoform.Image2(2)", 0xff3fffa7, {0, 0, 60, 50}, kNone, "no bow"},
-    {"Demoform.Image2(2)", 0xffbffff4, {0, 0, 60, 50}, kNone, "no wand"},
+    {"Demoform.Image2(2)", 0xff3fffde, {0, 0, 30, 50}, Absent, "no eye left of the centre"},
+    {"Demoform.Image2(2)", 0xff3fffa7, {0, 0, 60, 50}, Absent, "no bow"},
+    {"Demoform.Image2(2)", 0xffbffff4, {0, 0, 60, 50}, Absent, "no wand"},
     {"Demoform.Image2(2)", 0xffff0000, {30, 43, 30, 7}, 15, "one foot at the lower right"},
-    {"Demoform.Image2(2)", 0xffff0000, {0, 43, 30, 7}, kNone, "no foot at the lower left"},
-    {"Demoform.Image2(3)", 0xff3fffde, {0, 0, 60, 50}, kNone, "no eyes from behind"},
+    {"Demoform.Image2(2)", 0xffff0000, {0, 43, 30, 7}, Absent, "no foot at the lower left"},
+    {"Demoform.Image2(3)", 0xff3fffde, {0, 0, 60, 50}, Absent, "no eyes from behind"},
     {"Demoform.Image2(3)", 0xff3fffa7, {0, 0, 30, 16}, 10, "bow at the upper left"},
     {"Demoform.Image2(3)", 0xffbffff4, {0, 0, 15, 50}, 15, "wand at the left edge"},
     {"Demoform.Image2(3)", 0xffff0000, {0, 43, 30, 7}, 15, "left foot"},
     {"Demoform.Image2(3)", 0xffff0000, {30, 43, 30, 7}, 15, "right foot"},
     {"Demoform.Image2(4)", 0xff3fffde, {15, 8, 15, 24}, 20, "one eye left of the centre"},
-    {"Demoform.Image2(4)", 0xff3fffde, {30, 0, 30, 50}, kNone, "no eye right of the centre"},
+    {"Demoform.Image2(4)", 0xff3fffde, {30, 0, 30, 50}, Absent, "no eye right of the centre"},
     {"Demoform.Image2(4)", 0xff3fffa7, {0, 0, 30, 16}, 10, "bow above the eye"},
     {"Demoform.Image2(4)", 0xffbffff4, {25, 0, 10, 50}, 15, "wand upright in the middle"},
     {"Demoform.Image2(4)", 0xffff0000, {0, 43, 30, 7}, 15, "one foot at the lower left"},
-    {"Demoform.Image2(4)", 0xffff0000, {30, 43, 30, 7}, kNone, "no foot at the lower right"},
+    {"Demoform.Image2(4)", 0xffff0000, {30, 43, 30, 7}, Absent, "no foot at the lower right"},
     // The girl with the wand: up, down, the wink.
     {"Demoform.Image2(5)", 0xffc04000, {0, 0, 60, 45}, 150, "auburn hair"},
     {"Demoform.Image2(5)", 0xff3bff00, {30, 0, 30, 25}, 8, "green bow at the right of her head"},
@@ -444,12 +427,12 @@ const NamedColour kNamedColours[] = {
     {"Demoform.Image2(5)", 0xffff4f00, {0, 85, 60, 15}, 20, "orange-red shoes"},
     {"Demoform.Image2(5)", 0xff81e0d1, {30, 0, 30, 50}, 15, "wand raised at the right"},
     {"Demoform.Image2(6)", 0xff81e0d1, {0, 60, 30, 40}, 15, "wand held low to the lower left"},
-    {"Demoform.Image2(6)", 0xff81e0d1, {0, 0, 60, 50}, kNone, "nothing of the wand up high"},
+    {"Demoform.Image2(6)", 0xff81e0d1, {0, 0, 60, 50}, Absent, "nothing of the wand up high"},
     {"Demoform.Image2(7)", 0xff81e0d1, {30, 0, 30, 50}, 15, "wand out to the upper right"},
     {"Demoform.Image2(7)", 0xffff4f00, {0, 60, 25, 25}, 8, "right shoe kicked up behind her"},
     // The teacher: pointer in frames 0 and 1 only.
     {"MainGamen.Image2(0)", 0xff000000, {0, 38, 25, 52}, 10, "black pointer up and to the left"},
-    {"MainGamen.Image2(2)", 0xff000000, {0, 38, 25, 52}, kNone, "no pointer with the arms down"},
+    {"MainGamen.Image2(2)", 0xff000000, {0, 38, 25, 52}, Absent, "no pointer with the arms down"},
     {"MainGamen.Image2(0)", 0xfffff4cc, {88, 105, 62, 45}, 400, "cream book at the lower right"},
     {"MainGamen.Image2(2)", 0xfffff4cc, {88, 105, 62, 45}, 400, "cream book at the lower right"},
     {"MainGamen.Image2(0)", 0xff4800ff, {0, 0, 150, 40}, 300, "violet top of the mortarboard"},
@@ -492,7 +475,7 @@ TEST_P(DescribedColour, ShowsInItsPartAsWholePixels)
     for (int y = region.top(); y <= region.bottom(); ++y)
         for (int x = region.left(); x <= region.right(); ++x)
             exact += image.pixel(x, y) == n.colour;
-    if (n.least == kNone)
+    if (n.least == Absent)
         EXPECT_EQ(exact, 0) << colour(n.colour);
     else
         // At twice the size the part has four times the pixels; at least
@@ -503,7 +486,7 @@ TEST_P(DescribedColour, ShowsInItsPartAsWholePixels)
 std::vector<NamedColourAtScale> everyNamedColourAtBothScales()
 {
     std::vector<NamedColourAtScale> all;
-    for (const NamedColour& n : kNamedColours)
+    for (const NamedColour& n : NamedColours)
         for (int s : {1, 2})
             all.push_back({n, s});
     return all;
@@ -519,15 +502,13 @@ INSTANTIATE_TEST_SUITE_P(assets, DescribedColour, testing::ValuesIn(everyNamedCo
 // the 2 x 2 block of a natural pixel comes close to it, averaged over the
 // block (a smooth rendering) or in one of its pixels (a drawing whose
 // outlines stay one pixel wide at twice the size).
-class DoubleSize : public testing::TestWithParam<Asset> { };
-
-void PrintTo(const Asset& a, std::ostream* os) { *os << a.name; }
+class DoubleSize : public testing::TestWithParam<PictureSpec> { };
 
 TEST_P(DoubleSize, MatchesTheNaturalPicture)
 {
-    const Asset& a = GetParam();
-    const QImage one = picture(QString::fromLatin1(a.name), 1);
-    const QImage two = picture(QString::fromLatin1(a.name), 2);
+    const PictureSpec& a = GetParam();
+    const QImage one = picture(QString::fromLatin1(a.asset), 1);
+    const QImage two = picture(QString::fromLatin1(a.asset), 2);
     ASSERT_FALSE(one.isNull());
     ASSERT_EQ(two.size(), one.size() * 2);
     // Distance of premultiplied colours and alpha.
@@ -557,8 +538,8 @@ TEST_P(DoubleSize, MatchesTheNaturalPicture)
     EXPECT_LT(far, one.width() * one.height() / 20) << far << " pixels differ strongly";
 }
 
-INSTANTIATE_TEST_SUITE_P(assets, DoubleSize, testing::ValuesIn(kCatalogue),
-    [](const testing::TestParamInfo<Asset>& info) { return identifier(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(assets, DoubleSize, testing::ValuesIn(Pictures),
+    [](const testing::TestParamInfo<PictureSpec>& info) { return identifier(info.param.asset); });
 
 // The program icon for the desktop's icon theme, at each size a theme asks
 // for: the drawn icon itself at 32 and 64, the same face everywhere, the
@@ -568,7 +549,7 @@ class DesktopIcon : public testing::TestWithParam<int> { };
 TEST_P(DesktopIcon, IsTheProgramIconAtThatSize)
 {
     const int size = GetParam();
-    const QImage icon = QImage(QStringLiteral(FUWAPOMU_DESKTOP_ICONS "/fuwapomu-%1.png").arg(size))
+    const QImage icon = QImage(QStringLiteral(FUWAPOMU_ASSETS_DIR "/icons/fuwapomu-%1.png").arg(size))
                             .convertToFormat(QImage::Format_ARGB32);
     ASSERT_FALSE(icon.isNull());
     ASSERT_EQ(icon.size(), QSize(size, size));
@@ -603,6 +584,64 @@ TEST_P(DesktopIcon, IsTheProgramIconAtThatSize)
 
 INSTANTIATE_TEST_SUITE_P(assets, DesktopIcon, testing::Values(16, 22, 24, 32, 48, 64, 128, 256),
     [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "px"; });
+
+// ---------------------------------------------------------------------------
+// The list of the pictures, the files on disk and their description
+
+// The files that pictures.list implies, by path in assets/, with their sizes:
+// <file>.png and <file>@2x.png of each picture.
+std::map<std::string, QSize> listedFiles()
+{
+    std::map<std::string, QSize> files;
+    for (const PictureSpec& p : Pictures) {
+        const std::string stem = std::string("pictures/") + p.file;
+        files[stem + ".png"] = QSize(p.width, p.height);
+        files[stem + "@2x.png"] = QSize(p.width, p.height) * 2;
+    }
+    return files;
+}
+
+// Each file the list implies is among the files found, and nothing else is.
+void expectTheListedFiles(const std::set<std::string>& found, const char* where)
+{
+    const auto listed = listedFiles();
+    for (const auto& [file, size] : listed)
+        EXPECT_TRUE(found.contains(file)) << "pictures.list implies " << file << ", missing from " << where;
+    for (const std::string& file : found)
+        EXPECT_TRUE(listed.contains(file)) << where << " has " << file << ", which pictures.list does not imply";
+}
+
+TEST(PictureList, NamesEveryFileInThePicturesFolder)
+{
+    std::set<std::string> found;
+    for (const QString& name : QDir(QStringLiteral(FUWAPOMU_ASSETS_DIR "/pictures")).entryList(QDir::Files))
+        found.insert("pictures/" + name.toStdString());
+    expectTheListedFiles(found, "assets/pictures");
+}
+
+// MANIFEST.md's table describes each file in a row of its own, "| `<path>` |
+// <width> x <height>, ... |", at the size the list gives it.
+TEST(PictureList, IsTheListOfFilesThatTheManifestDescribes)
+{
+    QFile manifest(QStringLiteral(FUWAPOMU_ASSETS_DIR "/MANIFEST.md"));
+    ASSERT_TRUE(manifest.open(QIODevice::ReadOnly | QIODevice::Text)) << manifest.fileName().toStdString();
+    const QRegularExpression row(QStringLiteral("^\\|\\s*`(pictures/[^`]*)`\\s*\\|\\s*(\\d+ x \\d+\\b)?"));
+    const auto listed = listedFiles();
+    std::set<std::string> described;
+    for (const QString& line : QString::fromUtf8(manifest.readAll()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = row.match(line);
+        if (!m.hasMatch())
+            continue;
+        const std::string file = m.captured(1).toStdString();
+        EXPECT_TRUE(described.insert(file).second) << file << " has two rows";
+        if (const auto it = listed.find(file); it != listed.end()) {
+            EXPECT_EQ(m.captured(2).toStdString(),
+                std::to_string(it->second.width()) + " x " + std::to_string(it->second.height()))
+                << "the size in the row of " << file;
+        }
+    }
+    expectTheListedFiles(described, "MANIFEST.md");
+}
 
 // ---------------------------------------------------------------------------
 // The jingle
@@ -681,7 +720,8 @@ TEST_P(Jingle, IsAShortSixteenBitPcmWave)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(assets, Jingle, testing::Values(FUWAPOMU_JINGLE, FUWAPOMU_JINGLE_IN_BUILD_DIR),
+INSTANTIATE_TEST_SUITE_P(assets, Jingle,
+    testing::Values(FUWAPOMU_ASSETS_DIR "/TODEMO.WAV", FUWAPOMU_JINGLE_IN_BUILD_DIR),
     [](const testing::TestParamInfo<const char*>& info) {
         return std::string(info.index == 0 ? "source" : "build_dir");
     });
