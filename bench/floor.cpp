@@ -39,7 +39,8 @@ void playWave(const QByteArray& bytes)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QLabel label(QStringLiteral("ふわりんぴ～ぴ / ぽむぽむ"));
+    // Japanese text, so that the floor loads a Japanese font as the program does.
+    QLabel label(QStringLiteral("わり算のれんしゅう"));
     label.show();
 #ifdef FUWAPOMU_FLOOR_JINGLE
     fuwapomu::sndPlaySound(QStringLiteral("TODEMO.WAV"), fuwapomu::SND_ASYNC);

@@ -43,6 +43,7 @@ public:
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
 
+    const FormSpec& spec() const { return m_spec; }
     QString name() const { return QString::fromUtf8(m_spec.name); }
     QString caption() const { return QString::fromUtf8(m_spec.caption); }
 

@@ -14,6 +14,7 @@ itself when there is no XWayland. Two runs:
    and is still running, silent, after the demo.
 """
 
+import contextlib
 import os
 import re
 import shutil
@@ -106,11 +107,23 @@ def send_close_request(conn, window):
     conn.flush()
 
 
-def through_xwayland(binary, runtime):
-    weston = Weston(runtime, xwayland=True)
+@contextlib.contextmanager
+def program_on_weston(binary, runtime, xwayland):
+    """The program started on a weston of its own; both go at the end."""
+    weston = Weston(runtime, xwayland=xwayland)
     program = None
     try:
         program, log_path = start_program(binary, runtime, weston)
+        yield weston, program, log_path
+    finally:
+        if program and program.poll() is None:
+            program.kill()
+            program.wait()
+        weston.stop()
+
+
+def through_xwayland(binary, runtime):
+    with program_on_weston(binary, runtime, xwayland=True) as (weston, program, log_path):
         conn = display.Display(weston.x_display)
         window = None
         end = time.monotonic() + 60
@@ -127,28 +140,15 @@ def through_xwayland(binary, runtime):
         check(status == 0, "XWayland: the close request ends the program with status 0 (got %s)" % status)
         extra = unexpected_output(log_path)
         check(not extra, "XWayland: the program prints no error: %s" % extra)
-    finally:
-        if program and program.poll() is None:
-            program.kill()
-            program.wait()
-        weston.stop()
 
 
 def without_xwayland(binary, runtime):
-    weston = Weston(runtime, xwayland=False)
-    program = None
-    try:
-        program, log_path = start_program(binary, runtime, weston)
+    with program_on_weston(binary, runtime, xwayland=False) as (weston, program, log_path):
         # Past the demo (about six seconds) and into the course selection.
         time.sleep(12)
         check(program.poll() is None, "Wayland alone: the program runs (status %s)" % program.poll())
         extra = unexpected_output(log_path)
         check(not extra, "Wayland alone: the program prints no error: %s" % extra)
-    finally:
-        if program and program.poll() is None:
-            program.terminate()
-            program.wait(10)
-        weston.stop()
 
 
 def main():

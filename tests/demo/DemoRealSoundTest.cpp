@@ -109,8 +109,6 @@ private:
     QProcess server;
 };
 
-class DemoRealSoundTest : public DemoTest { };
-
 [[noreturn]] void fail(const std::string& why)
 {
     std::fprintf(stderr, "%s\n", why.c_str());
@@ -271,20 +269,27 @@ public:
     }
 };
 
+// Skipped where no PulseAudio server of the test's own can run.
+class DemoRealSoundTest : public DemoTest {
+protected:
+    void SetUp() override
+    {
+        DemoTest::SetUp();
+        if (const std::string why = RealServer::unavailable(pulseaudio, parec); !why.empty())
+            GTEST_SKIP() << why;
+    }
+
+    QString pulseaudio, parec;
+};
+
 TEST_F(DemoRealSoundTest, TheJingleKeepsPlayingWhileTheWindowThreadSleeps)
 {
-    QString pulseaudio, parec;
-    if (const std::string why = RealServer::unavailable(pulseaudio, parec); !why.empty())
-        GTEST_SKIP() << why;
     EXPECT_EXIT(playTheDemoInRealTime(pulseaudio, parec, folders.dataPath()), ::testing::ExitedWithCode(0),
         "the file has no break: yes\nthe jingle plays without a break: yes");
 }
 
 TEST_F(DemoRealSoundTest, TheJingleIsHeardAndAShiftKeyCutsItOff)
 {
-    QString pulseaudio, parec;
-    if (const std::string why = RealServer::unavailable(pulseaudio, parec); !why.empty())
-        GTEST_SKIP() << why;
     EXPECT_EXIT(playTheDemoOnARealServer(pulseaudio, parec, folders.dataPath()), ::testing::ExitedWithCode(0),
         "demo ended at 5870 ms, NoPlayMode -1\njingle heard: yes, silent after the key: yes");
 }

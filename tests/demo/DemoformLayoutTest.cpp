@@ -321,7 +321,8 @@ TEST_P(DemoScreen, ShowsTheStageTheRevealedLettersAndNothingElse)
             bool onItsLetter = false;
             for (int k = 0; k < c.letters; ++k) {
                 const Box& b = Letters[k].box;
-                const QRect pixelBox(QPoint(b.left / 15, b.top / 15), QPoint(b.right / 15, b.bottom / 15));
+                const QRect pixelBox(QPoint(b.left / TwipsPerPixel, b.top / TwipsPerPixel),
+                    QPoint(b.right / TwipsPerPixel, b.bottom / TwipsPerPixel));
                 onItsLetter = onItsLetter || (p == Letters[k].colour && pixelBox.contains(x, y));
             }
             if (onItsLetter)

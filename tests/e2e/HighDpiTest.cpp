@@ -47,11 +47,11 @@ TEST(HighDpi, WindowsDoubleTheirSizeKeepTheirLayoutAndShowTheDoubleSizePictures)
     QImage shot = x.screenshot();
     x.keep(shot, QStringLiteral("selection"));
     EXPECT_EQ(selection.client.size(), QSize(1076, 718));
-    EXPECT_EQ(failedProbes(shot, sel, selection::Probes), QString());
+    EXPECT_EQ(failedProbes(shot, sel, selection::Probes()), QString());
     // The portrait left of the bubble's tail, down to the window's bottom edge
     // (its lowest rows lie below it); the mouth patch is hidden at rest.
     expectCrisp(shot, sel.rect(selection::Portrait()).topLeft(),
-        {"SentakuGamen.Image1.png", "SentakuGamen.Image1@2x.png", selection::Back,
+        {"SentakuGamen.Image1.png", "SentakuGamen.Image1@2x.png", selection::Back(),
             QRect(0, 0, 360, selection.client.bottom() + 1 - sel.rect(selection::Portrait()).top())});
 
     x.key(QStringLiteral("Return"));
@@ -60,10 +60,10 @@ TEST(HighDpi, WindowsDoubleTheirSizeKeepTheirLayoutAndShowTheDoubleSizePictures)
     shot = screens.settle(drill, {drill::Mascot(), drill::Speech(), drill::HintArea()});
     x.keep(shot, QStringLiteral("drill"));
     EXPECT_EQ(drillWindow.client.size(), QSize(958, 548));
-    EXPECT_EQ(failedProbes(shot, drill, drill::Probes), QString());
+    EXPECT_EQ(failedProbes(shot, drill, drill::Probes()), QString());
     // Inside the frame's two-pixel border, which doubles too.
     expectCrisp(shot, drill.rect(drill::Mascot()).topLeft() + QPoint(4, 4),
-        {"MainGamen.Image2-2.png", "MainGamen.Image2-2@2x.png", drill::Back, QRect(0, 0, 300, 300)});
+        {"MainGamen.Image2-2.png", "MainGamen.Image2-2@2x.png", drill::Back(), QRect(0, 0, 300, 300)});
 
     x.requestClose(drillWindow);
     const std::optional<int> status = x.waitForExit(3000);

@@ -72,7 +72,7 @@ public:
     {
         for (const TwipRect& number : {drill::Dividend(), drill::Divisor()}) {
             const TwipRect belowFirstLine{number.left, number.top + 600, number.width, number.height - 600};
-            if (differingPixels(shot, m_on.rect(belowFirstLine), drill::Back, 40) != 0)
+            if (differingPixels(shot, m_on.rect(belowFirstLine), drill::Back(), 40) != 0)
                 return false;
         }
         return true;
@@ -172,17 +172,17 @@ TEST(ProgramOnX, CourseByKeyboardAnswersByEnterAndButtonHintAndDrillCloseBox)
     const ManagedWindow selection = screens.awaitSelection();
     QImage shot = x.screenshot();
     x.keep(shot, QStringLiteral("selection"));
-    EXPECT_EQ(failedProbes(shot, OnScreen(selection, 1), selection::Probes), QString());
+    EXPECT_EQ(failedProbes(shot, OnScreen(selection, 1), selection::Probes()), QString());
 
     // The focus starts on the first course button.
     x.key(QStringLiteral("Return"));
     DrillOnScreen drill(screens, screens.awaitDrill());
     shot = drill.settle();
     x.keep(shot, QStringLiteral("course-1-asks"));
-    EXPECT_EQ(failedProbes(shot, drill.on(), drill::Probes), QString());
+    EXPECT_EQ(failedProbes(shot, drill.on(), drill::Probes()), QString());
     EXPECT_FALSE(drill.remainderColumnShown(shot)) << "course 1 has no remainder box";
     EXPECT_EQ(pictureMismatch(shot, drill.on().rect(drill::Mascot()).topLeft() + QPoint(2, 2),
-                  assetPicture(QStringLiteral("MainGamen.Image2-2.png")), drill::Back, QRect(0, 0, 150, 150)),
+                  assetPicture(QStringLiteral("MainGamen.Image2-2.png")), drill::Back(), QRect(0, 0, 150, 150)),
         0)
         << "the mascot at rest with her mouth closed";
     EXPECT_FALSE(drill.hintShown(shot));

@@ -21,6 +21,17 @@ QString SelectionTitle() { return SentakuGamen::instance().caption(); }
 QString DrillTitle() { return MainGamen::instance().caption(); }
 
 namespace {
+QSize clientSize(const Form& window)
+{
+    return QSize(window.spec().clientWidth, window.spec().clientHeight) / TwipsPerPixel;
+}
+} // namespace
+
+QSize DemoClientSize() { return clientSize(Demoform::instance()); }
+QSize SelectionClientSize() { return clientSize(SentakuGamen::instance()); }
+QSize DrillClientSize() { return clientSize(MainGamen::instance()); }
+
+namespace {
 TwipRect layoutOf(const Form& window, const char* control)
 {
     const ControlSpec& c = window.control(QString::fromUtf8(control)).spec();
@@ -34,25 +45,14 @@ int channelDistance(QRgb a, QRgb b)
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
 }
 
-const Probe SelectionProbes[] = {
-    {"window colour below the course buttons", 5900, 5250, selection::Back, true, 0},
-    {"window colour just left of course button 1", 3780, 2160, selection::Back, true, 0},
-    {"window colour between course buttons 1 and 2", 5000, 2707, selection::Back, true, 0},
-    {"course button 1 just inside its lower edge", 5000, 2475, selection::Back, false, 0},
-    {"course button 3 just inside its left edge", 3900, 4320, selection::Back, false, 0},
-    {"the pocket of the portrait's overalls", 1500, 5010, 0x6A66FF, true, 0},
-    {"the portrait's overalls", 900, 4560, 0x0026BF, true, 0},
-};
-
-const Probe DrillProbes[] = {
-    {"the pink of the heading 問題", 165, 165, 0xFFC0C0, true, 0},
-    {"window colour just left of the heading", 60, 300, drill::Back, true, 0},
-    {"the empty quotient box", 4700, 1350, 0xFFFFFF, true, 0},
-    {"window colour just left of the quotient box", 3795, 1087, drill::Back, true, 0},
-    {"the mascot's white backdrop inside her frame", 4740, 1740, 0xFFFFFF, true, 0},
-    {"window colour just right of the mascot's frame", 7050, 2800, drill::Back, true, 0},
-    {"window colour between the bubble and the hint area", 2000, 2467, drill::Back, true, 0},
-};
+int right(const TwipRect& r) { return r.left + r.width; }
+int bottom(const TwipRect& r) { return r.top + r.height; }
+int middleX(const TwipRect& r) { return r.left + r.width / 2; }
+int middleY(const TwipRect& r) { return r.top + r.height / 2; }
+// How far a probe lies from the edge it is next to: clear of borders and
+// anti-aliasing, and still next to the edge.
+constexpr int Near = 3 * TwipsPerPixel;
+constexpr int Clear = 4 * TwipsPerPixel;
 } // namespace
 
 namespace selection {
@@ -62,7 +62,24 @@ TwipRect Course(int index)
 }
 TwipRect Speech() { return layoutOf(SentakuGamen::instance(), "Label1"); }
 TwipRect Portrait() { return layoutOf(SentakuGamen::instance(), "Image1"); }
-const std::span<const Probe> Probes = SelectionProbes;
+QRgb Back() { return QRgb(SentakuGamen::instance().spec().backColor); }
+
+std::vector<Probe> Probes()
+{
+    const TwipRect first = Course(0), second = Course(1), last = Course(2), portrait = Portrait();
+    const int clientBottom = SelectionClientSize().height() * TwipsPerPixel;
+    return {
+        {"window colour below the course buttons", middleX(last), (bottom(last) + clientBottom) / 2, Back(), true, 0},
+        {"window colour just left of course button 1", first.left - Clear, middleY(first), Back(), true, 0},
+        {"window colour between course buttons 1 and 2", middleX(first), (bottom(first) + second.top) / 2, Back(), true,
+            0},
+        {"course button 1 just inside its lower edge", middleX(first), bottom(first) - Clear, Back(), false, 0},
+        {"course button 3 just inside its left edge", last.left + Clear, middleY(last), Back(), false, 0},
+        // Points of the portrait itself.
+        {"the pocket of the portrait's overalls", portrait.left + 1500, portrait.top + 4050, 0x6A66FF, true, 0},
+        {"the portrait's overalls", portrait.left + 900, portrait.top + 3600, 0x0026BF, true, 0},
+    };
+}
 } // namespace selection
 
 namespace drill {
@@ -82,7 +99,24 @@ TwipRect HintArea() { return layoutOf(MainGamen::instance(), "PiPihint"); }
 TwipRect Dividend() { return layoutOf(MainGamen::instance(), "kazu(0)"); }
 TwipRect Divisor() { return layoutOf(MainGamen::instance(), "kazu(1)"); }
 TwipRect Mascot() { return layoutOf(MainGamen::instance(), "Image1"); }
-const std::span<const Probe> Probes = DrillProbes;
+TwipRect Heading() { return layoutOf(MainGamen::instance(), "Label1"); }
+TwipRect Bubble() { return layoutOf(MainGamen::instance(), "Shape1"); }
+QRgb Back() { return QRgb(MainGamen::instance().spec().backColor); }
+
+std::vector<Probe> Probes()
+{
+    const TwipRect heading = Heading(), quotient = Quotient(), mascot = Mascot(), bubble = Bubble(), hints = HintArea();
+    return {
+        {"the pink of the heading 問題", heading.left + Near, heading.top + Near, 0xFFC0C0, true, 0},
+        {"window colour just left of the heading", heading.left - Clear, middleY(heading), Back(), true, 0},
+        {"the empty quotient box", right(quotient) - 2 * Clear, bottom(quotient) - 2 * Clear, 0xFFFFFF, true, 0},
+        {"window colour just left of the quotient box", quotient.left - Near, middleY(quotient), Back(), true, 0},
+        {"the mascot's white backdrop inside her frame", mascot.left + Clear, mascot.top + Clear, 0xFFFFFF, true, 0},
+        {"window colour just right of the mascot's frame", right(mascot) + Clear, middleY(mascot), Back(), true, 0},
+        {"window colour between the bubble and the hint area", middleX(hints), (bottom(bubble) + hints.top) / 2, Back(),
+            true, 0},
+    };
+}
 } // namespace drill
 
 QPoint OnScreen::at(int x, int y) const
@@ -200,8 +234,10 @@ void ProgramScreens::passDemo()
 
     const QRect client = demo->client;
     const QSize screen = m_x.screenSize();
-    EXPECT_EQ(client.size(), QSize(280 * s, 104 * s));
-    EXPECT_EQ(client.topLeft(), QPoint((screen.width() / s - 280) / 2 * s, (screen.height() / s - 104) / 2 * s))
+    const QSize size = DemoClientSize();
+    EXPECT_EQ(client.size(), size * s);
+    EXPECT_EQ(client.topLeft(),
+        QPoint((screen.width() / s - size.width()) / 2 * s, (screen.height() / s - size.height()) / 2 * s))
         << "the demo is centred on the screen";
     EXPECT_EQ(demo->frameLeft + demo->frameRight + demo->frameTop + demo->frameBottom, 0)
         << "the window manager gives the demo no frame";
@@ -225,38 +261,39 @@ void ProgramScreens::passDemo()
     EXPECT_GE(onScreen.elapsed(), 5000) << "the demo stays about six seconds";
 }
 
+ManagedWindow ProgramScreens::awaitFramedWindow(const QString& what, const QString& title, QSize clientSize)
+{
+    std::optional<ManagedWindow> w;
+    m_x.waitUntil(what + QStringLiteral(" is on the screen"), [&] {
+        w = m_x.window(title);
+        return w.has_value();
+    });
+    EXPECT_EQ(w->client.size(), clientSize * m_x.scaleFactor());
+    EXPECT_GT(w->frameTop, 0) << qPrintable(what) << " has a title bar";
+    return *w;
+}
+
 ManagedWindow ProgramScreens::awaitSelection()
 {
     const int s = m_x.scaleFactor();
-    std::optional<ManagedWindow> w;
-    m_x.waitUntil(QStringLiteral("the selection window is on the screen"), [&] {
-        w = m_x.window(SelectionTitle());
-        return w.has_value();
-    });
-    EXPECT_EQ(w->client.size(), QSize(538 * s, 359 * s));
-    EXPECT_GT(w->frameTop, 0) << "the selection window has a title bar";
-    const OnScreen on(*w, s);
+    const ManagedWindow w
+        = awaitFramedWindow(QStringLiteral("the selection window"), SelectionTitle(), SelectionClientSize());
+    const OnScreen on(w, s);
     m_x.waitUntil(QStringLiteral("the greeting is in the bubble"),
         [&] { return darkPixels(m_x.screenshot(), on.rect(selection::Speech())) > 1000 * s * s; });
     settle(on, {selection::Speech(), selection::Portrait()});
-    return *w;
+    return w;
 }
 
 ManagedWindow ProgramScreens::awaitDrill()
 {
     const int s = m_x.scaleFactor();
-    std::optional<ManagedWindow> w;
-    m_x.waitUntil(QStringLiteral("the drill window is on the screen"), [&] {
-        w = m_x.window(DrillTitle());
-        return w.has_value();
-    });
-    EXPECT_EQ(w->client.size(), QSize(479 * s, 274 * s));
-    EXPECT_GT(w->frameTop, 0) << "the drill window has a title bar";
-    const OnScreen on(*w, s);
+    const ManagedWindow w = awaitFramedWindow(QStringLiteral("the drill window"), DrillTitle(), DrillClientSize());
+    const OnScreen on(w, s);
     m_x.waitUntil(QStringLiteral("the mascot asks for the answer"),
         [&] { return darkPixels(m_x.screenshot(), on.rect(drill::Speech())) > 300 * s * s; });
     settle(on, {drill::Mascot(), drill::Speech(), drill::HintArea()});
-    return *w;
+    return w;
 }
 
 QImage ProgramScreens::settle(const OnScreen& window, std::initializer_list<TwipRect> areas)

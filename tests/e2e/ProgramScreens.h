@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QString>
 #include <span>
+#include <vector>
 
 namespace fuwapomu::e2e {
 
@@ -22,6 +23,10 @@ struct TwipRect {
 QString DemoTitle();
 QString SelectionTitle();
 QString DrillTitle();
+// Their client areas in pixels, at a scale factor of 1.
+QSize DemoClientSize();
+QSize SelectionClientSize();
+QSize DrillClientSize();
 
 // A window's client area on the screen, converting layout twips to screen pixels.
 class OnScreen {
@@ -49,8 +54,9 @@ namespace selection {
 TwipRect Course(int index); // Command1(index)
 TwipRect Speech(); // Label1 inside the bubble
 TwipRect Portrait(); // Image1
-constexpr QRgb Back = 0xFFE0C0;
-extern const std::span<const Probe> Probes;
+QRgb Back(); // the window's colour
+// Pixels that tell the window is drawn right, placed by the controls they lie next to.
+std::vector<Probe> Probes();
 } // namespace selection
 
 namespace drill {
@@ -64,8 +70,8 @@ TwipRect Dividend(); // kazu(0)
 TwipRect Divisor(); // kazu(1)
 TwipRect HintArea(); // PiPihint
 TwipRect Mascot(); // Image1, border included
-constexpr QRgb Back = 0xFFFFC0;
-extern const std::span<const Probe> Probes;
+QRgb Back();
+std::vector<Probe> Probes();
 } // namespace drill
 
 int differingPixels(const QImage& shot, const QRect& area, QRgb colour, int tolerance = 40);
@@ -104,6 +110,9 @@ public:
     XSession& x() { return m_x; }
 
 private:
+    // Waits for the window with the title and checks its client size and title bar.
+    ManagedWindow awaitFramedWindow(const QString& what, const QString& title, QSize clientSize);
+
     XSession& m_x;
 };
 
