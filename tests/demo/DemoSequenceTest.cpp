@@ -5,6 +5,7 @@
 
 #include "DemoSupport.h"
 
+#include "support/Cases.h"
 #include "support/Environment.h"
 #include "support/Screen.h"
 
@@ -181,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, DemoKeyTest,
         KeyCase{"PlainSpace", Qt::Key_Space, Qt::NoModifier, false},
         KeyCase{"PlainEnter", Qt::Key_Return, Qt::NoModifier, false},
         KeyCase{"PlainEscape", Qt::Key_Escape, Qt::NoModifier, false}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+    CaseName());
 
 TEST_F(DemoTest, TheSilentRequestAsksForDummyWavWithoutTheDefaultSound)
 {
@@ -238,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(Places, DemoJingleTest,
         JingleCase{"DataFolder", false, true, false, "data"},
         JingleCase{"MissingGivesTheDefaultSoundOnce", false, false, false, "beep"},
         JingleCase{"NoPlayModeSetBeforeLoad", true, false, true, ""}),
-    [](const ::testing::TestParamInfo<JingleCase>& info) { return info.param.name; });
+    CaseName());
 
 TEST_F(DemoTest, WithoutASoundServerTheDemoRunsSilentlyToItsEnd)
 {

@@ -3,6 +3,7 @@
 // close box ends the program.
 
 #include "drill/DrillDriver.h"
+#include "support/Cases.h"
 #include "toolkit/Runtime.h"
 
 #include <QApplication>
@@ -292,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(Drill, OddEntries,
         OddEntry{"JustBeyondSixteenBits", "32768", "65540", false, false},
         OddEntry{"RemainderWithAMegabyteOfZeros", "6", "4." + QString(1 << 20, u'0'), true, true},
         OddEntry{"HalvesGoToTheEvenNeighbour", "6.5", "3.5", false, true}),
-    [](const ::testing::TestParamInfo<OddEntry>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(DrillTest, CourseThreeHintFollowsTheEntriesAtEveryPress)
 {

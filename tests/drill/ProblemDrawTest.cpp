@@ -216,7 +216,7 @@ TEST(OwnGenerator, DrawsUniformlyInTheUnitInterval)
         EXPECT_NEAR(tenths[t], draws / 10, draws / 100) << "tenth " << t;
 }
 
-TEST(OwnGenerator, ComesBackWhenTheInjectedSourceIsRemoved)
+TEST(OwnGenerator, ComesBackWhenTheStandInGoes)
 {
     {
         ScriptedRandom source({0.25});

@@ -6,6 +6,7 @@
 
 #include "ProgramScreens.h"
 #include "XSession.h"
+#include "support/Cases.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 using namespace fuwapomu::e2e;
+using fuwapomu::test::CaseName;
 
 namespace {
 
@@ -325,6 +327,6 @@ INSTANTIATE_TEST_SUITE_P(Hostile, StartUpLines,
                 env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":999"));
             },
             noFiles, "cannot open the display \":999\"", false}),
-    [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 } // namespace

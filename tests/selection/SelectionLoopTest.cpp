@@ -9,6 +9,7 @@
 #include "drill/MainGamen.h"
 #include "drill/Problem.h"
 #include "selection/SentakuGamen.h"
+#include "support/Cases.h"
 #include "support/Fakes.h"
 #include "support/Harness.h"
 #include "support/Screen.h"
@@ -319,7 +320,6 @@ TEST_P(ClosedFromOutside, SaysGoodbyeThenEndsTheProgramWithoutStartingACourse)
         ::testing::ExitedWithCode(0), literalRegex(expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(SelectionWindow, ClosedFromOutside, ::testing::ValuesIn(CloseCases),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(SelectionWindow, ClosedFromOutside, ::testing::ValuesIn(CloseCases), CaseName());
 
 } // namespace

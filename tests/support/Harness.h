@@ -1,7 +1,7 @@
 #pragma once
-// Drives the program in virtual time: installs a virtual clock and a screen
-// trace for the life of a test, and schedules the child's input (clicks,
-// keys, the close box) at exact virtual times.
+// Drives the program in virtual time: a virtual clock and a screen trace
+// stand in for the real ones for the life of a test, and the child's input
+// (clicks, keys, the close box) is scheduled at exact virtual times.
 
 #include "toolkit/Clock.h"
 #include "toolkit/Controls.h"

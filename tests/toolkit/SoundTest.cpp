@@ -5,6 +5,7 @@
 
 #include "toolkit/Seams.h"
 
+#include "support/Cases.h"
 #include "support/Environment.h"
 #include "support/Fakes.h"
 #include "support/Folders.h"
@@ -136,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Sound, WaveReading,
         WaveCase{"TextFile", QByteArray("hello, this is not a sound"), 0, 0, 0, -1},
         WaveCase{"TruncatedHeader", waveFile(1, 1, 44100, 16, fourFrames).left(30), 0, 0, 0, -1},
         WaveCase{"Empty", QByteArray(), 0, 0, 0, -1}),
-    [](const ::testing::TestParamInfo<WaveCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(SoundRealOutput, AnUnplayableFileIsReportedInOneLine)
 {
