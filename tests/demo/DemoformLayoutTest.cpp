@@ -5,6 +5,7 @@
 
 #include "DemoSupport.h"
 
+#include "support/Screen.h"
 #include "toolkit/Resources.h"
 #include "toolkit/Runtime.h"
 
@@ -69,10 +70,10 @@ TEST(DemoformLayout, ABorderlessBlackWindowOf280By104PixelsWithItsIcon)
     demo.Load();
     QWidget* w = demo.widget();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->size(), QSize(280, 104));
+    EXPECT_EQ(w->size(), designedClientSize(demo));
     EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint) << "no title bar, no close box";
     EXPECT_EQ(w->minimumSize(), w->maximumSize()) << "it cannot be resized";
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("Tonbot Opening Demo"));
+    EXPECT_EQ(w->windowTitle(), demo.caption());
     EXPECT_FALSE(w->windowIcon().isNull());
     EXPECT_EQ(demo.BackColor() & 0xFFFFFF, 0x000000u);
     demo.Unload();

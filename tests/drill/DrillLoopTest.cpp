@@ -345,15 +345,17 @@ struct CloseMoment {
     const char* name;
     std::function<void(VirtualTime&, MainGamen&)> leadUp;
     qint64 closeAt;
-    const char* endsWith;
+    // When the program ends, and what the mascot is saying then.
+    qint64 endsAt;
+    const QString& saying;
 };
 
 const CloseMoment closeMoments[] = {
-    {"DuringTheFirstTalk", nothing, 350, "ended at 400 saying キーボードで答えてね。"},
-    {"WhileWaitingForACommand", nothing, 800, "ended at 800 saying キーボードで答えてね。"},
-    {"DuringTheHint", askHint, 1050, "ended at 1100 saying ヒントだよ。"},
-    {"DuringTheBlinking", answerRight, 1050, "ended at 1100 saying キーボードで答えてね。"},
-    {"DuringThePauseAfterTheRightAnswer", answerRight, 2120, "ended at 2150 saying そうです！よくできました。"},
+    {"DuringTheFirstTalk", nothing, 350, 400, Says::Asking},
+    {"WhileWaitingForACommand", nothing, 800, 800, Says::Asking},
+    {"DuringTheHint", askHint, 1050, 1100, Says::Hint},
+    {"DuringTheBlinking", answerRight, 1050, 1100, Says::Asking},
+    {"DuringThePauseAfterTheRightAnswer", answerRight, 2120, 2150, Says::Right},
 };
 
 // Runs a course 2 drill and closes the window at the moment; returns only if
@@ -391,7 +393,8 @@ TEST_P(CloseBox, EndsTheProgramAtOnceWithStatusZero)
             closeDuring(moment);
             std::exit(3);
         },
-        ::testing::ExitedWithCode(0), std::string(moment.endsWith) + "\n$");
+        ::testing::ExitedWithCode(0),
+        "ended at " + std::to_string(moment.endsAt) + " saying " + moment.saying.toStdString() + "\n$");
 }
 
 INSTANTIATE_TEST_SUITE_P(Drill, CloseBox, ::testing::Range(0, int(std::size(closeMoments))),

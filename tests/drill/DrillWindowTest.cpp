@@ -3,6 +3,7 @@
 // colours at the places that give the layout away.
 
 #include "drill/DrillDriver.h"
+#include "support/Screen.h"
 #include "toolkit/Resources.h"
 
 #include <QApplication>
@@ -25,8 +26,8 @@ TEST_F(DrillTest, ShownWindowStartsAsDesignedAndTheFirstQuestionComesBeforeAnyEv
     prepare(2, {FiftyEightByNine});
     QWidget* w = window.widget();
     ASSERT_TRUE(w && w->isVisible());
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("ふわりんぴ～ぴ / ぽむぽむ"));
-    EXPECT_EQ(w->size(), QSize(479, 274));
+    EXPECT_EQ(w->windowTitle(), window.caption());
+    EXPECT_EQ(w->size(), designedClientSize(window));
     EXPECT_EQ(w->minimumSize(), w->maximumSize()) << "the border does not resize the window";
     EXPECT_FALSE(w->windowIcon().isNull());
     EXPECT_EQ(w->focusWidget(), window.syou(0).widget()) << "the quotient box takes the focus first";

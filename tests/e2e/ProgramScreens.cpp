@@ -3,6 +3,7 @@
 #include "demo/Demoform.h"
 #include "drill/MainGamen.h"
 #include "selection/SentakuGamen.h"
+#include "support/Screen.h"
 #include "toolkit/Runtime.h"
 
 #include <QElapsedTimer>
@@ -20,16 +21,9 @@ QString DemoTitle() { return Demoform::instance().caption(); }
 QString SelectionTitle() { return SentakuGamen::instance().caption(); }
 QString DrillTitle() { return MainGamen::instance().caption(); }
 
-namespace {
-QSize clientSize(const Form& window)
-{
-    return QSize(window.spec().clientWidth, window.spec().clientHeight) / TwipsPerPixel;
-}
-} // namespace
-
-QSize DemoClientSize() { return clientSize(Demoform::instance()); }
-QSize SelectionClientSize() { return clientSize(SentakuGamen::instance()); }
-QSize DrillClientSize() { return clientSize(MainGamen::instance()); }
+QSize DemoClientSize() { return test::designedClientSize(Demoform::instance()); }
+QSize SelectionClientSize() { return test::designedClientSize(SentakuGamen::instance()); }
+QSize DrillClientSize() { return test::designedClientSize(MainGamen::instance()); }
 
 namespace {
 TwipRect layoutOf(const Form& window, const char* control)

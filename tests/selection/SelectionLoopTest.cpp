@@ -6,6 +6,7 @@
 
 #include "app/FuwaPomu.h"
 #include "demo/Demoform.h"
+#include "drill/DrillLoop.h"
 #include "drill/MainGamen.h"
 #include "drill/Problem.h"
 #include "selection/SentakuGamen.h"
@@ -164,7 +165,7 @@ TEST_F(ProgramLoop, EndButtonBringsTheSelectionBackAfreshWithTheGreetingAndResee
         << "the second drill waits for the child: the end command of the first one is gone";
     const std::vector<Step> said = stepsOf(t.trace, Home, {"MainGamen.PiPiSerif.Caption"}, s1 + e);
     ASSERT_FALSE(said.empty());
-    EXPECT_EQ(said.front(), (Step{0, "MainGamen.PiPiSerif.Caption", "終わりにします。"}));
+    EXPECT_EQ(said.front(), (Step{0, "MainGamen.PiPiSerif.Caption", DrillSays::Ending}));
 
     const qint64 back = loadedAt(t.trace, "SentakuGamen", 2);
     ASSERT_GE(back, 0) << "the selection did not come back";

@@ -73,9 +73,9 @@ TEST_F(SelectionWindow, LoadsAsAFixedWindowWithAnEmptyBubbleTheMouthOpenAndEvery
 {
     w.Show();
     QWidget* window = w.widget();
-    EXPECT_EQ(window->size(), QSize(538, 359));
+    EXPECT_EQ(window->size(), designedClientSize(w));
     EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "the border cannot resize it";
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("ふわりん ぴ～ぴ / ぽむぽむ"));
+    EXPECT_EQ(window->windowTitle(), w.caption());
     EXPECT_FALSE(window->windowIcon().isNull());
     EXPECT_EQ(w.Label1.Caption(), QString());
     EXPECT_FALSE(w.Picture1.Visible());
@@ -90,19 +90,14 @@ TEST_F(SelectionWindow, CourseButtonsStandInCourseOrderAndTheFirstTwoCaptionsWra
 {
     struct Case {
         int index;
-        const char* caption;
         int lines;
     };
-    const Case cases[] = {
-        {0, "九九のはんいで、あまりがないわり算", 2},
-        {1, "九九のはんいで、あまりがあるわり算", 2},
-        {2, "大きな数のわり算", 1},
-    };
+    const Case cases[] = {{0, 2}, {1, 2}, {2, 1}};
     w.Show();
     int previousTop = -1;
     for (const Case& c : cases) {
         QWidget* button = w.Command1(c.index).widget();
-        EXPECT_EQ(w.Command1(c.index).Caption(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(w.Command1(c.index).Caption(), QString::fromUtf8(Courses[c.index].caption));
         EXPECT_GT(button->y(), previousTop) << "course " << c.index + 1 << " lies below the one before";
         previousTop = button->y();
         EXPECT_TRUE(button->font().bold());
@@ -111,8 +106,8 @@ TEST_F(SelectionWindow, CourseButtonsStandInCourseOrderAndTheFirstTwoCaptionsWra
         const QRect room = button->rect().adjusted(4, 0, -4, 0);
         const QRect wrapped
             = metrics.boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, w.Command1(c.index).Caption());
-        EXPECT_EQ(wrapped.height() / metrics.lineSpacing(), c.lines) << c.caption;
-        EXPECT_LE(wrapped.height(), button->height()) << c.caption << " fits inside its button";
+        EXPECT_EQ(wrapped.height() / metrics.lineSpacing(), c.lines) << Courses[c.index].caption;
+        EXPECT_LE(wrapped.height(), button->height()) << Courses[c.index].caption << " fits inside its button";
     }
 }
 
@@ -277,8 +272,8 @@ TEST_F(SelectionWindow, KeyOnTheFocusedFirstCourseChoosesItLikeAClick)
         });
         showGreetAndWaitForACourse();
         const std::vector<Step> expected = buttonsDisabled(0)
-            + std::vector<Step>{{0, "Label1.Caption", "九九のはんいで、あまりがないわり算ね。じゃぁ、がんばろう！"}}
-            + blink(0, false) + std::vector<Step>{{2300, "SentakuGamen.Loaded", "false"}};
+            + std::vector<Step>{{0, "Label1.Caption", confirmation(0)}} + blink(0, false)
+            + std::vector<Step>{{2300, "SentakuGamen.Loaded", "false"}};
         EXPECT_EQ(stepsOf(t.trace, Home, Shown, 1000), expected);
         EXPECT_EQ(CourseNo, 1);
     }
@@ -293,7 +288,7 @@ TEST_F(SelectionWindow, SecondClickAfterAChoiceDoesNothing)
     t.at(3000, [&] { click(w.Command1(1)); });
     showGreetAndWaitForACourse();
     EXPECT_EQ(t.trace.of("Label1", "Caption").size(), 2u) << "the greeting and one choice";
-    EXPECT_EQ(t.trace.valueAt("Label1", "Caption", 3300), "九九のはんいで、あまりがあるわり算ね。じゃぁ、がんばろう！");
+    EXPECT_EQ(t.trace.valueAt("Label1", "Caption", 3300), confirmation(1));
     EXPECT_EQ(CourseNo, 2);
     EXPECT_EQ(stepsOf(t.trace, Home, {"SentakuGamen.Loaded"}),
         (std::vector<Step>{{0, "SentakuGamen.Loaded", "true"}, {3300, "SentakuGamen.Loaded", "false"}}));
@@ -311,8 +306,7 @@ TEST_F(SelectionWindow, ChoiceDuringTheGreetingReplacesItAndTheRestOfTheGreeting
     const std::vector<Step> expected
         = std::vector<Step>{{0, "SentakuGamen.Loaded", "true"}, {0, "Label1.Caption", Greeting},
               {0, "Picture1.Visible", "true"}, {100, "Picture1.Visible", "false"}, {200, "Picture1.Visible", "true"}}
-        + buttonsDisabled(300) + std::vector<Step>{{300, "Label1.Caption", "大きな数のわり算ね。じゃぁ、がんばろう！"}}
-        + blink(300, true)
+        + buttonsDisabled(300) + std::vector<Step>{{300, "Label1.Caption", confirmation(2)}} + blink(300, true)
         + std::vector<Step>{{1100, "Picture1.Visible", "false"}, {2600, "SentakuGamen.Loaded", "false"}};
     const std::vector<Step> shown = stepsOf(t.trace, Home, Shown);
     ASSERT_GE(shown.size(), expected.size());

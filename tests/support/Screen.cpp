@@ -1,6 +1,7 @@
 #include "support/Screen.h"
 
 #include "toolkit/Form.h"
+#include "toolkit/Runtime.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -16,5 +17,10 @@ int windowsOnScreen()
 }
 
 bool isOnScreen(const Form& form) { return form.isLoaded() && form.widget()->isVisible(); }
+
+QSize designedClientSize(const Form& form)
+{
+    return QSize(form.spec().clientWidth, form.spec().clientHeight) / TwipsPerPixel;
+}
 
 } // namespace fuwapomu::test

@@ -1,5 +1,8 @@
 #pragma once
-// What is on the screen now, asked the same way by every window's tests.
+// What is on the screen now, asked the same way by every window's tests, and
+// what the windows' tables say should be there.
+
+#include <QSize>
 
 namespace fuwapomu {
 class Form;
@@ -11,5 +14,7 @@ namespace fuwapomu::test {
 int windowsOnScreen();
 // Whether the window is loaded and visible.
 bool isOnScreen(const Form& form);
+// The client area the window's table gives it, in pixels.
+QSize designedClientSize(const Form& form);
 
 } // namespace fuwapomu::test
