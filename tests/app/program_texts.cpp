@@ -22,11 +22,13 @@ QJsonObject windowTexts(const Form& form)
 {
     QJsonObject controls;
     for (const auto& c : form.controls()) {
+        const ControlSpec& spec = c->spec();
+        const bool showsText = spec.kind != ControlKind::Image && spec.kind != ControlKind::PictureBox;
         QJsonObject texts;
-        if (c->spec().text && *c->spec().text && c->spec().kind != ControlKind::Image && c->spec().kind != ControlKind::PictureBox)
-            texts.insert("text", QString::fromUtf8(c->spec().text));
-        if (c->spec().accessibleName)
-            texts.insert("accessibleName", QString::fromUtf8(c->spec().accessibleName));
+        if (showsText && spec.text && *spec.text)
+            texts.insert("text", QString::fromUtf8(spec.text));
+        if (spec.accessibleName)
+            texts.insert("accessibleName", QString::fromUtf8(spec.accessibleName));
         if (!texts.isEmpty())
             controls.insert(c->name(), texts);
     }
