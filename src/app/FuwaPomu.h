@@ -18,9 +18,9 @@ extern qint16 CourseNo;
 extern qint16 ButtonCode;
 namespace ButtonCodes {
 constexpr qint16 None = 0;
-constexpr qint16 Answer = 1; // 答える, or Enter in an answer box
-constexpr qint16 Hint = 2; // ヒント
-constexpr qint16 End = 3; // 終わり
+constexpr qint16 Answer = 1; // the answer button, or Enter in an answer box
+constexpr qint16 Hint = 2; // the hint button
+constexpr qint16 End = 3; // the end button
 } // namespace ButtonCodes
 // Flag: the current problem is finished.
 extern qint16 ProblemDone;

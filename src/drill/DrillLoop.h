@@ -32,7 +32,7 @@ void RunDrill();
 void ReactWrong();
 // Blinks the rings round the answer, then praises it.
 void ReactCorrect();
-// Says "ヒントだよ。", shows the hint for the problem and points at it.
+// Says DrillSays::Hint, shows the hint for the problem and points at it.
 void ShowHint(qint16 Dividend, qint16 Divisor);
 
 } // namespace fuwapomu

@@ -26,7 +26,9 @@ SELECTION_TITLE = SELECTION["title"]
 DRILL_TITLE = DRILL["title"]
 PORTRAIT = SELECTION["controls"]["Image1"]["accessibleName"]
 MASCOT = DRILL["controls"]["Image1"]["accessibleName"]
-ANSWER_BOXES = {DRILL["controls"]["syou(0)"]["accessibleName"], DRILL["controls"]["syou(1)"]["accessibleName"]}
+QUOTIENT_BOX = DRILL["controls"]["syou(0)"]["accessibleName"]
+REMAINDER_BOX = DRILL["controls"]["syou(1)"]["accessibleName"]
+ANSWER_BOXES = {QUOTIENT_BOX, REMAINDER_BOX}
 DRILL_BUTTONS = {DRILL["controls"][b]["text"] for b in ("Command1", "Command2", "Command3")}
 # A line break reaches assistive technology as a bare line feed.
 GREETING = TEXTS["greeting"].replace("\r\n", "\n")
@@ -174,7 +176,7 @@ def main():
 
     # Answered with the keyboard into the boxes the reader named; Enter may
     # come while the mascot still talks and be dropped, so it is repeated.
-    for name, value in (("商", dividend // divisor), ("あまり", dividend % divisor)):
+    for name, value in ((QUOTIENT_BOX, dividend // divisor), (REMAINDER_BOX, dividend % divisor)):
         x, y = centre(boxes[name])
         subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True)
         pump(0.3)

@@ -214,7 +214,7 @@ TEST(ProgramOnX, CourseByKeyboardAnswersByEnterAndButtonHintAndDrillCloseBox)
     expectPraiseThenNextProblem(x, drill, wrongSpeech, askingSpeech);
     x.keep(x.screenshot(), QStringLiteral("next-problem"));
 
-    // The second problem by the mouse: a click into the box, digits, 答える.
+    // The second problem by the mouse: a click into the box, digits, the answer button.
     ASSERT_EQ(drill.answer(QStringLiteral("0"), AnswerBy::AnswerButton), Verdict::Wrong);
     shot = drill.settle();
     x.keep(shot, QStringLiteral("wrong-by-button"));

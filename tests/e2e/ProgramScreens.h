@@ -60,9 +60,9 @@ std::vector<Probe> Probes();
 } // namespace selection
 
 namespace drill {
-TwipRect Answer(); // Command1 "答える"
-TwipRect Hint(); // Command2 "ヒント"
-TwipRect End(); // Command3 "終わり"
+TwipRect Answer(); // Command1
+TwipRect Hint(); // Command2
+TwipRect End(); // Command3
 TwipRect Quotient(); // syou(0)
 TwipRect Remainder(); // syou(1)
 TwipRect Speech(); // PiPiSerif, clear of the ring

@@ -209,9 +209,11 @@ TEST_F(SelectionWindow, PortraitIntroducesTheMascotInItsToolTip)
 {
     w.Show();
     QWidget* window = w.widget();
-    QHelpEvent help(QEvent::ToolTip, QPoint(120, 300), window->mapToGlobal(QPoint(120, 300)));
+    const Control& portrait = w.control("Image1");
+    const QPoint onPortrait = portrait.pixelRect().center();
+    QHelpEvent help(QEvent::ToolTip, onPortrait, window->mapToGlobal(onPortrait));
     QApplication::sendEvent(window, &help);
-    EXPECT_EQ(QToolTip::text(), QStringLiteral("私はぴ～ぴ～。小学4年生の女の子です。"));
+    EXPECT_EQ(QToolTip::text(), QString::fromUtf8(portrait.spec().toolTip));
     QToolTip::hideText();
 }
 
