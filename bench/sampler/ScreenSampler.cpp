@@ -294,13 +294,9 @@ std::vector<Frame> framesOf(const ControlArray<Image>& stores)
 {
     std::vector<Frame> frames;
     for (const Image* store : stores.members())
-        frames.push_back({std::to_string(store->Index()), picture(QString::fromUtf8(store->spec().text))});
+        frames.push_back({std::to_string(store->Index()), picture(QString::fromUtf8(store->design().text))});
     return frames;
 }
-
-QRect rectOf(const ControlSpec& c) { return {pixels(c.left), pixels(c.top), pixels(c.width), pixels(c.height)}; }
-
-const ControlSpec& row(const Form& form, const QString& name) { return form.control(name).spec(); }
 
 QString hex(QRgb c) { return QStringLiteral("#%1").arg(c & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper(); }
 
@@ -312,7 +308,7 @@ QSize clientSize(const Form& form)
     return {pixels(form.Width()), pixels(form.Height())};
 }
 
-QRect controlRect(const Form& form, const QString& control) { return rectOf(row(form, control)); }
+QRect controlRect(const Form& form, const QString& control) { return designedRect(form.control(control).design()); }
 QPoint controlCentre(const Form& form, const QString& control) { return controlRect(form, control).center(); }
 
 std::vector<Aspect> demoAspects()
@@ -343,13 +339,13 @@ std::vector<Aspect> demoAspects()
 std::vector<Aspect> selectionAspects()
 {
     const SentakuGamen& form = SentakuGamen::instance();
-    const ControlSpec& patchRow = row(form, QStringLiteral("Picture1"));
-    const ControlSpec& portraitRow = row(form, QStringLiteral("Image1"));
-    const QRect patch = rectOf(patchRow);
-    const QRect portrait = rectOf(portraitRow);
-    const QImage patchPicture = picture(QString::fromUtf8(patchRow.text));
-    const QImage portraitPicture = picture(QString::fromUtf8(portraitRow.text));
-    const QRgb boxBack = QRgb(patchRow.backColor);
+    const ControlDesign& patchDesign = form.control(QStringLiteral("Picture1")).design();
+    const ControlDesign& portraitDesign = form.control(QStringLiteral("Image1")).design();
+    const QRect patch = designedRect(patchDesign);
+    const QRect portrait = designedRect(portraitDesign);
+    const QImage patchPicture = picture(QString::fromUtf8(patchDesign.text));
+    const QImage portraitPicture = picture(QString::fromUtf8(portraitDesign.text));
+    const QRgb boxBack = QRgb(patchDesign.backColor);
     const QRgb windowBack = form.BackColor();
     const QPoint portraitAt = portrait.topLeft() - patch.topLeft();
     return {

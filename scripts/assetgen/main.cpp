@@ -60,9 +60,9 @@ QRect scaled(const QRect& r, int s) { return QRect(r.topLeft() * s, r.size() * s
 // The natural size of a file in pictures/, as pictures.list gives it.
 QSize listedSize(const QString& file)
 {
-    for (const fuwapomu::PictureSpec& spec : fuwapomu::Pictures)
-        if (file == QLatin1String(spec.file))
-            return QSize(spec.width, spec.height);
+    for (const fuwapomu::ListedPicture& design : fuwapomu::Pictures)
+        if (file == QLatin1String(design.file))
+            return QSize(design.width, design.height);
     fail(QStringLiteral("pictures.list has no file %1").arg(file));
 }
 
@@ -389,10 +389,10 @@ int main(int argc, char** argv)
 
     // Each file of pictures.list once, in the order of the list.
     std::vector<Picture> pictures;
-    for (const fuwapomu::PictureSpec& spec : fuwapomu::Pictures) {
-        const QString file = QLatin1String(spec.file);
+    for (const fuwapomu::ListedPicture& design : fuwapomu::Pictures) {
+        const QString file = QLatin1String(design.file);
         if (std::none_of(pictures.begin(), pictures.end(), [&](const Picture& p) { return p.file == file; }))
-            pictures.push_back({QLatin1String(spec.asset), file, QSize(spec.width, spec.height), {}});
+            pictures.push_back({QLatin1String(design.asset), file, QSize(design.width, design.height), {}});
     }
     // Every file is drawn, at its size, and nothing else is.
     for (int index = 0; index < 2; ++index) {

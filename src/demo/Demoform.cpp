@@ -9,7 +9,7 @@
 namespace fuwapomu {
 
 namespace {
-const FormSpec Window = {
+const FormDesign Window = {
     .name = "Demoform",
     .caption = "Tonbot Opening Demo",
     .clientWidth = 4200,
@@ -80,7 +80,7 @@ constexpr Color strokeColour(int index)
     return DefaultColor;
 }
 
-constexpr ControlSpec stroke(int index)
+constexpr ControlDesign stroke(int index)
 {
     const Stroke& s = Strokes[index - 1];
     return {.kind = ControlKind::Line,
@@ -93,7 +93,7 @@ constexpr ControlSpec stroke(int index)
         .foreColor = strokeColour(index)};
 }
 
-constexpr ControlSpec frameStore(int index, int left, int top, int height, const char* asset)
+constexpr ControlDesign frameStore(int index, int left, int top, int height, const char* asset)
 {
     return {.kind = ControlKind::Image,
         .name = "Image2",
@@ -108,7 +108,7 @@ constexpr ControlSpec frameStore(int index, int left, int top, int height, const
 // Front to back. The frame stores lie below the client area and never show.
 // The layout table keeps one control to a row or two.
 // clang-format off
-const ControlSpec Controls[] = {
+const ControlDesign Controls[] = {
     frameStore(7, 1680, 2880, 1500, "Demoform.Image2(7)"),
     frameStore(6, 960, 2880, 1500, "Demoform.Image2(6)"),
     frameStore(5, 240, 2880, 1500, "Demoform.Image2(5)"),

@@ -8,7 +8,7 @@
 namespace fuwapomu {
 
 namespace {
-const FormSpec Window = {
+const FormDesign Window = {
     .name = "MainGamen",
     .caption = "ふわりんぴ～ぴ / ぽむぽむ",
     .clientWidth = 7185,
@@ -26,7 +26,7 @@ constexpr Color Red = 0xFF0000;
 // bubble's outline where the tail joins it.
 // The layout table keeps one control to a row or two.
 // clang-format off
-const ControlSpec Controls[] = {
+const ControlDesign Controls[] = {
     {.kind = ControlKind::CommandButton, .name = "Command3", .left = 6360, .top = 120, .width = 735, .height = 375,
      .text = "終わり", .tabIndex = 12},
     {.kind = ControlKind::CommandButton, .name = "Command2", .left = 3720, .top = 120, .width = 975, .height = 375,

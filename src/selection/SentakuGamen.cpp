@@ -11,7 +11,7 @@
 namespace fuwapomu {
 
 namespace {
-const FormSpec Window = {
+const FormDesign Window = {
     .name = "SentakuGamen",
     .caption = "ふわりん ぴ～ぴ / ぽむぽむ",
     .clientWidth = 8070,
@@ -21,11 +21,11 @@ const FormSpec Window = {
     .icon = "SentakuGamen.Icon",
 };
 
-constexpr FontSpec ButtonFont = {"ＭＳ Ｐゴシック", 21, true};
+constexpr FontDesign ButtonFont = {"ＭＳ Ｐゴシック", 21, true};
 
 // The layout table keeps one control to a row or two.
 // clang-format off
-const ControlSpec Controls[] = {
+const ControlDesign Controls[] = {
     // Lies over the portrait's open mouth with a closed one.
     {.kind = ControlKind::PictureBox, .name = "Picture1", .left = 1000, .top = 2950, .width = 975, .height = 350,
      .text = "SentakuGamen.Picture1", .foreColor = SystemColor::WindowText, .backColor = SystemColor::Window,

@@ -84,7 +84,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.fillRect(rect(), colour(m_box.spec().backColor, SystemColor::Window));
+        p.fillRect(rect(), colour(m_box.design().backColor, SystemColor::Window));
         p.drawPixmap(0, 0, m_box.picture().pixmap);
     }
 
@@ -162,14 +162,15 @@ private:
     const QFont m_font;
 };
 
-Control::Control(Form& form, const ControlSpec& spec) : m_form(form), m_spec(spec), m_visible(spec.visible) { }
+Control::Control(Form& form, const ControlDesign& design)
+    : m_form(form), m_design(design), m_visible(design.visible) { }
 
 Control::~Control() = default;
 
 QString Control::name() const
 {
-    const QString n = QString::fromUtf8(m_spec.name);
-    return m_spec.index >= 0 ? n + QLatin1Char('(') + QString::number(m_spec.index) + QLatin1Char(')') : n;
+    const QString n = QString::fromUtf8(m_design.name);
+    return m_design.index >= 0 ? n + QLatin1Char('(') + QString::number(m_design.index) + QLatin1Char(')') : n;
 }
 
 void Control::setVisible(bool visible)
@@ -186,12 +187,14 @@ void Control::setVisible(bool visible)
     changed(QStringLiteral("Visible"), boolText(visible));
 }
 
-void Control::reset() { m_visible = m_spec.visible; }
+void Control::reset() { m_visible = m_design.visible; }
 
-QRect Control::pixelRect() const
+QRect designedRect(const ControlDesign& design)
 {
-    return {pixels(m_spec.left), pixels(m_spec.top), pixels(m_spec.width), pixels(m_spec.height)};
+    return {pixels(design.left), pixels(design.top), pixels(design.width), pixels(design.height)};
 }
+
+QRect Control::pixelRect() const { return designedRect(m_design); }
 
 void Control::changed(const QString& property, const QString& value)
 {
@@ -201,18 +204,18 @@ void Control::changed(const QString& property, const QString& value)
 void Control::scheduleRepaint() const
 {
     if (QWidget* surface = m_form.widget(); surface && !widget()) {
-        const int margin = m_spec.borderWidth + 1;
+        const int margin = m_design.borderWidth + 1;
         surface->update(pixelRect().adjusted(-margin, -margin, margin, margin));
     }
 }
 
-QFont Control::font() const { return makeFont(m_spec.font); }
+QFont Control::font() const { return makeFont(m_design.font); }
 
 void Control::createStandIn(QWidget* surface, AccessibleStandIn::Role role, const QString& text)
 {
     m_standIn = new AccessibleStandIn(surface, role, pixelRect(), text);
-    if (m_spec.accessibleName)
-        m_standIn->setAccessibleName(QString::fromUtf8(m_spec.accessibleName));
+    if (m_design.accessibleName)
+        m_standIn->setAccessibleName(QString::fromUtf8(m_design.accessibleName));
     m_standIn->setVisible(m_visible);
 }
 
@@ -228,7 +231,7 @@ void Label::setCaption(const QString& caption)
 void Label::reset()
 {
     Control::reset();
-    m_caption = QString::fromUtf8(m_spec.text);
+    m_caption = QString::fromUtf8(m_design.text);
 }
 
 void Label::create(QWidget* surface) { createStandIn(surface, AccessibleStandIn::Role::Text, m_caption); }
@@ -243,9 +246,9 @@ void Label::paint(QPainter& p) const
     const QRect r = pixelRect();
     p.save();
     p.setClipRect(r);
-    if (!m_spec.transparent)
-        p.fillRect(r, colour(m_spec.backColor, SystemColor::ButtonFace));
-    p.setPen(colour(m_spec.foreColor, SystemColor::ButtonText));
+    if (!m_design.transparent)
+        p.fillRect(r, colour(m_design.backColor, SystemColor::ButtonFace));
+    p.setPen(colour(m_design.foreColor, SystemColor::ButtonText));
     const QFont f = font();
     p.setFont(f);
     // Lines stand one pixel more than the font's size apart, as the windows
@@ -253,7 +256,7 @@ void Label::paint(QPainter& p) const
     // the last line of a long caption out of the shape drawn around it.
     const int lineHeight = f.pixelSize() + 1;
     const qreal baseline = f.pixelSize() * BaselineDepth;
-    QTextOption option(alignment(m_spec.align));
+    QTextOption option(alignment(m_design.align));
     // Japanese breaks between any two characters by the Unicode rules; a number
     // is never split, even when it is a little wider than its label.
     option.setWrapMode(QTextOption::WordWrap);
@@ -286,7 +289,7 @@ void CommandButton::setEnabled(bool enabled)
 void CommandButton::reset()
 {
     Control::reset();
-    m_caption = QString::fromUtf8(m_spec.text);
+    m_caption = QString::fromUtf8(m_design.text);
     m_enabled = true;
 }
 
@@ -329,17 +332,17 @@ void TextBox::SetFocus()
 void TextBox::reset()
 {
     Control::reset();
-    m_text = QString::fromUtf8(m_spec.text);
+    m_text = QString::fromUtf8(m_design.text);
 }
 
 void TextBox::create(QWidget* surface)
 {
     auto* edit = new EntryWidget(surface, *this, font());
     edit->setGeometry(pixelRect());
-    edit->setAlignment(alignment(m_spec.align) | Qt::AlignVCenter);
+    edit->setAlignment(alignment(m_design.align) | Qt::AlignVCenter);
     edit->setText(m_text);
-    if (m_spec.accessibleName)
-        edit->setAccessibleName(QString::fromUtf8(m_spec.accessibleName));
+    if (m_design.accessibleName)
+        edit->setAccessibleName(QString::fromUtf8(m_design.accessibleName));
     edit->setVisible(m_visible);
     QObject::connect(edit, &QLineEdit::textEdited, edit, [this](const QString& text) { edited(text); });
     m_widget = edit;
@@ -364,7 +367,7 @@ void TextBox::edited(const QString& text)
 void PictureBox::reset()
 {
     Control::reset();
-    m_picture = *m_spec.text ? LoadPicture(QString::fromUtf8(m_spec.text), windowPixelRatio()) : Picture{};
+    m_picture = *m_design.text ? LoadPicture(QString::fromUtf8(m_design.text), windowPixelRatio()) : Picture{};
 }
 
 void PictureBox::create(QWidget* surface)
@@ -403,24 +406,24 @@ void Image::setTop(double twips)
 void Image::reset()
 {
     Control::reset();
-    m_top = m_spec.top;
-    m_picture = *m_spec.text ? LoadPicture(QString::fromUtf8(m_spec.text), windowPixelRatio()) : Picture{};
+    m_top = m_design.top;
+    m_picture = *m_design.text ? LoadPicture(QString::fromUtf8(m_design.text), windowPixelRatio()) : Picture{};
 }
 
 void Image::create(QWidget* surface)
 {
     // Only a picture with a name means something to the child; the frame
     // stores below the window do not.
-    if (m_spec.accessibleName)
+    if (m_design.accessibleName)
         createStandIn(surface, AccessibleStandIn::Role::Picture);
 }
 
 QRect Image::pixelRect() const
 {
-    const int border = m_spec.sunkenBorder ? SunkenBorderWidth : 0;
-    const QPoint topLeft(pixels(m_spec.left), pixels(m_top));
+    const int border = m_design.sunkenBorder ? SunkenBorderWidth : 0;
+    const QPoint topLeft(pixels(m_design.left), pixels(m_top));
     if (m_picture.isNull())
-        return {topLeft, QSize(pixels(m_spec.width), pixels(m_spec.height))};
+        return {topLeft, QSize(pixels(m_design.width), pixels(m_design.height))};
     const QSize size = m_picture.pixmap.deviceIndependentSize().toSize();
     return {topLeft, size + QSize(2 * border, 2 * border)};
 }
@@ -428,10 +431,10 @@ QRect Image::pixelRect() const
 void Image::paint(QPainter& p) const
 {
     const QRect r = pixelRect();
-    if (m_spec.sunkenBorder)
+    if (m_design.sunkenBorder)
         paintSunkenBorder(p, r);
     if (!m_picture.isNull()) {
-        const int border = m_spec.sunkenBorder ? SunkenBorderWidth : 0;
+        const int border = m_design.sunkenBorder ? SunkenBorderWidth : 0;
         p.drawPixmap(r.topLeft() + QPoint(border, border), m_picture.pixmap);
     }
 }
@@ -439,15 +442,15 @@ void Image::paint(QPainter& p) const
 void Shape::paint(QPainter& p) const
 {
     const QRect r = pixelRect();
-    const int width = m_spec.borderWidth;
+    const int width = m_design.borderWidth;
     p.save();
     p.setBrush(Qt::NoBrush);
-    QPen pen(colour(m_spec.foreColor, SystemColor::WindowText));
+    QPen pen(colour(m_design.foreColor, SystemColor::WindowText));
     pen.setWidth(width);
     pen.setJoinStyle(Qt::MiterJoin);
     p.setPen(pen);
     const qreal inset = width / 2.0;
-    switch (m_spec.shape) {
+    switch (m_design.shape) {
     case ShapeKind::Circle: {
         const int d = std::min(r.width(), r.height());
         const QRectF square(r.x() + (r.width() - d) / 2.0, r.y() + (r.height() - d) / 2.0, d, d);
@@ -481,19 +484,21 @@ void Line::paint(QPainter& p) const
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
-    QPen pen(colour(m_spec.foreColor, SystemColor::WindowText));
-    pen.setWidth(m_spec.borderWidth);
+    QPen pen(colour(m_design.foreColor, SystemColor::WindowText));
+    pen.setWidth(m_design.borderWidth);
     pen.setCapStyle(Qt::FlatCap); // like the desktop's own lines, the end point is left out
     p.setPen(pen);
-    if (m_spec.xorPen)
+    if (m_design.xorPen)
         p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    p.drawLine(QPoint(pixels(m_spec.left), pixels(m_spec.top)), QPoint(pixels(m_spec.width), pixels(m_spec.height)));
+    p.drawLine(
+        QPoint(pixels(m_design.left), pixels(m_design.top)), QPoint(pixels(m_design.width), pixels(m_design.height)));
     p.restore();
 }
 
 QRect Line::pixelRect() const
 {
-    return QRect(QPoint(pixels(m_spec.left), pixels(m_spec.top)), QPoint(pixels(m_spec.width), pixels(m_spec.height)))
+    return QRect(
+        QPoint(pixels(m_design.left), pixels(m_design.top)), QPoint(pixels(m_design.width), pixels(m_design.height)))
         .normalized();
 }
 

@@ -31,17 +31,20 @@ struct Picture {
     bool isNull() const { return pixmap.isNull(); }
 };
 
+// The rectangle a control's table entry gives it, in pixels.
+QRect designedRect(const ControlDesign& design);
+
 class Control {
 public:
-    Control(Form& form, const ControlSpec& spec);
+    Control(Form& form, const ControlDesign& design);
     virtual ~Control();
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
 
-    const ControlSpec& spec() const { return m_spec; }
+    const ControlDesign& design() const { return m_design; }
     // "PiPiSerif", or "syou(1)" for a member of a control array.
     QString name() const;
-    qint16 Index() const { return qint16(m_spec.index); }
+    qint16 Index() const { return qint16(m_design.index); }
 
     bool Visible() const { return m_visible; }
     void setVisible(bool visible);
@@ -67,7 +70,7 @@ protected:
     void createStandIn(QWidget* surface, AccessibleStandIn::Role role, const QString& text = {});
 
     Form& m_form;
-    const ControlSpec& m_spec;
+    const ControlDesign& m_design;
     bool m_visible = true;
     QPointer<AccessibleStandIn> m_standIn;
 };

@@ -105,20 +105,20 @@ class FormWidget final : public QWidget {
 public:
     explicit FormWidget(Form& form) : m_form(form)
     {
-        const FormSpec& spec = form.m_spec;
+        const FormDesign& design = form.m_design;
         Qt::WindowFlags flags = Qt::Window;
-        if (spec.border == BorderStyle::None)
+        if (design.border == BorderStyle::None)
             flags |= Qt::FramelessWindowHint;
         else
             flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                 | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
         setWindowFlags(flags);
-        setWindowTitle(QString::fromUtf8(spec.caption));
-        setFixedSize(pixels(spec.clientWidth), pixels(spec.clientHeight));
+        setWindowTitle(QString::fromUtf8(design.caption));
+        setFixedSize(pixels(design.clientWidth), pixels(design.clientHeight));
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::StrongFocus);
-        if (spec.icon && *spec.icon)
-            setWindowIcon(LoadIcon(QString::fromUtf8(spec.icon)));
+        if (design.icon && *design.icon)
+            setWindowIcon(LoadIcon(QString::fromUtf8(design.icon)));
     }
 
     bool destroying = false;
@@ -137,7 +137,7 @@ protected:
             return;
         }
         // A window without a frame has no close box: only the program closes it.
-        if (m_form.m_spec.border == BorderStyle::None) {
+        if (m_form.m_design.border == BorderStyle::None) {
             e->ignore();
             return;
         }
@@ -180,11 +180,11 @@ private:
     Form& m_form;
 };
 
-Form::Form(const FormSpec& spec, std::span<const ControlSpec> controls)
-    : m_spec(spec), m_backColor(QRgb(spec.backColor))
+Form::Form(const FormDesign& design, std::span<const ControlDesign> controls)
+    : m_design(design), m_backColor(QRgb(design.backColor))
 {
     std::set<QString> names;
-    for (const ControlSpec& c : controls) {
+    for (const ControlDesign& c : controls) {
         std::unique_ptr<Control> control;
         switch (c.kind) {
         case ControlKind::Label: control = std::make_unique<Label>(*this, c); break;
@@ -196,7 +196,7 @@ Form::Form(const FormSpec& spec, std::span<const ControlSpec> controls)
         case ControlKind::Line: control = std::make_unique<Line>(*this, c); break;
         }
         if (!names.insert(control->name()).second)
-            throw std::logic_error("the window " + std::string(spec.name) + " lists the control "
+            throw std::logic_error("the window " + std::string(design.name) + " lists the control "
                 + control->name().toStdString() + " twice");
         m_controls.push_back(std::move(control));
     }
@@ -214,7 +214,7 @@ void Form::Load()
     if (m_loaded)
         return;
     watchSession();
-    m_backColor = QRgb(m_spec.backColor);
+    m_backColor = QRgb(m_design.backColor);
     for (auto& c : m_controls)
         c->reset();
     m_widget = new FormWidget(*this);
@@ -242,10 +242,10 @@ void Form::Show()
 
     std::vector<Control*> focusable;
     for (auto& c : m_controls)
-        if (c->widget() && c->spec().tabIndex >= 0)
+        if (c->widget() && c->design().tabIndex >= 0)
             focusable.push_back(c.get());
     std::sort(focusable.begin(), focusable.end(),
-        [](Control* a, Control* b) { return a->spec().tabIndex < b->spec().tabIndex; });
+        [](Control* a, Control* b) { return a->design().tabIndex < b->design().tabIndex; });
     for (Control* c : focusable)
         if (c->widget()->isVisible() && c->widget()->isEnabled()) {
             c->widget()->setFocus(Qt::TabFocusReason);
@@ -329,7 +329,7 @@ void Form::setTop(double twips)
 QSize Form::outerSize() const
 {
     if (!m_widget)
-        return {pixels(m_spec.clientWidth), pixels(m_spec.clientHeight)};
+        return {pixels(m_design.clientWidth), pixels(m_design.clientHeight)};
     if (m_widget->isVisible())
         return m_widget->frameGeometry().size();
     // Not on the screen yet: the window manager has not framed it, but can
@@ -359,7 +359,7 @@ Control& Form::control(const QString& controlName) const
     for (const auto& c : m_controls)
         if (c->name() == controlName)
             return *c;
-    throw std::logic_error("the window " + std::string(m_spec.name) + " has no control " + controlName.toStdString());
+    throw std::logic_error("the window " + std::string(m_design.name) + " has no control " + controlName.toStdString());
 }
 
 void Form::paintSurface(QPainter& p, const QRect& area) const
@@ -373,8 +373,8 @@ void Form::paintSurface(QPainter& p, const QRect& area) const
 QString Form::toolTipAt(const QPoint& pos) const
 {
     for (const auto& c : m_controls)
-        if (!c->widget() && c->Visible() && c->spec().toolTip && c->pixelRect().contains(pos))
-            return QString::fromUtf8(c->spec().toolTip);
+        if (!c->widget() && c->Visible() && c->design().toolTip && c->pixelRect().contains(pos))
+            return QString::fromUtf8(c->design().toolTip);
     return {};
 }
 
@@ -383,13 +383,13 @@ void Form::setTabOrder()
     std::vector<Control*> order;
     for (auto& c : m_controls)
         if (QWidget* w = c->widget()) {
-            if (c->spec().tabIndex >= 0)
+            if (c->design().tabIndex >= 0)
                 order.push_back(c.get());
             else
                 w->setFocusPolicy(Qt::NoFocus);
         }
     std::sort(
-        order.begin(), order.end(), [](Control* a, Control* b) { return a->spec().tabIndex < b->spec().tabIndex; });
+        order.begin(), order.end(), [](Control* a, Control* b) { return a->design().tabIndex < b->design().tabIndex; });
     // A window with controls that take the focus is no Tab stop itself; one
     // without keeps the focus to receive the keys itself.
     if (!order.empty())

@@ -38,14 +38,14 @@ constexpr qint16 Alt = 4;
 
 class Form {
 public:
-    Form(const FormSpec& spec, std::span<const ControlSpec> controls);
+    Form(const FormDesign& design, std::span<const ControlDesign> controls);
     virtual ~Form();
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
 
-    const FormSpec& spec() const { return m_spec; }
-    QString name() const { return QString::fromUtf8(m_spec.name); }
-    QString caption() const { return QString::fromUtf8(m_spec.caption); }
+    const FormDesign& design() const { return m_design; }
+    QString name() const { return QString::fromUtf8(m_design.name); }
+    QString caption() const { return QString::fromUtf8(m_design.caption); }
 
     // Builds the window from its table and runs its Load event, without showing it.
     void Load();
@@ -89,7 +89,7 @@ protected:
     {
         std::vector<T*> members;
         for (const auto& c : m_controls)
-            if (c->spec().index >= 0 && qstrcmp(c->spec().name, name) == 0)
+            if (c->design().index >= 0 && qstrcmp(c->design().name, name) == 0)
                 members.push_back(&dynamic_cast<T&>(*c));
         if (members.empty())
             throw std::logic_error(std::string("no control array ") + name);
@@ -108,7 +108,7 @@ private:
     QSize outerSize() const;
     void place();
 
-    const FormSpec& m_spec;
+    const FormDesign& m_design;
     std::vector<std::unique_ptr<Control>> m_controls;
     QPointer<FormWidget> m_widget;
     bool m_loaded = false;

@@ -25,21 +25,21 @@ constexpr Color ButtonFace = 0xF0F0F0;
 constexpr Color ButtonText = 0x000000;
 } // namespace SystemColor
 
-struct FontSpec {
+struct FontDesign {
     const char* face = nullptr; // nullptr: the toolkit's default font
     int pixelSize = 0;
     bool bold = false;
     bool italic = false;
 };
 
-struct ControlSpec {
+struct ControlDesign {
     ControlKind kind;
     const char* name;
     int index = -1; // member of a control array when >= 0
     // Left, Top, Width, Height in twips; for a line: X1, Y1, X2, Y2.
     int left = 0, top = 0, width = 0, height = 0;
     const char* text = ""; // caption or text; for pictures the asset name ("" = none)
-    FontSpec font = {};
+    FontDesign font = {};
     Color foreColor = DefaultColor; // text, border or line colour
     Color backColor = DefaultColor;
     bool visible = true;
@@ -56,7 +56,7 @@ struct ControlSpec {
     const char* accessibleName = nullptr;
 };
 
-struct FormSpec {
+struct FormDesign {
     const char* name;
     const char* caption;
     int clientWidth, clientHeight; // twips

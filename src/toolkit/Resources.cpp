@@ -46,12 +46,12 @@ QIcon LoadIcon(const QString& asset)
 
 void setDefaultFontFace(const QString& face) { g_defaultFace = face; }
 
-QFont makeFont(const FontSpec& spec)
+QFont makeFont(const FontDesign& design)
 {
-    QFont font(spec.face ? QString::fromUtf8(spec.face) : g_defaultFace);
-    font.setPixelSize(spec.pixelSize > 0 ? spec.pixelSize : DefaultPixelSize);
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
+    QFont font(design.face ? QString::fromUtf8(design.face) : g_defaultFace);
+    font.setPixelSize(design.pixelSize > 0 ? design.pixelSize : DefaultPixelSize);
+    font.setBold(design.bold);
+    font.setItalic(design.italic);
     return font;
 }
 

@@ -22,6 +22,6 @@ QIcon LoadIcon(const QString& asset);
 
 // The face a control gets when its table row names none (the program sets it once at start).
 void setDefaultFontFace(const QString& face);
-QFont makeFont(const FontSpec& spec);
+QFont makeFont(const FontDesign& design);
 
 } // namespace fuwapomu

@@ -22,13 +22,13 @@ QJsonObject windowTexts(const Form& form)
 {
     QJsonObject controls;
     for (const auto& c : form.controls()) {
-        const ControlSpec& spec = c->spec();
-        const bool showsText = spec.kind != ControlKind::Image && spec.kind != ControlKind::PictureBox;
+        const ControlDesign& design = c->design();
+        const bool showsText = design.kind != ControlKind::Image && design.kind != ControlKind::PictureBox;
         QJsonObject texts;
-        if (showsText && spec.text && *spec.text)
-            texts.insert("text", QString::fromUtf8(spec.text));
-        if (spec.accessibleName)
-            texts.insert("accessibleName", QString::fromUtf8(spec.accessibleName));
+        if (showsText && design.text && *design.text)
+            texts.insert("text", QString::fromUtf8(design.text));
+        if (design.accessibleName)
+            texts.insert("accessibleName", QString::fromUtf8(design.accessibleName));
         if (!texts.isEmpty())
             controls.insert(c->name(), texts);
     }

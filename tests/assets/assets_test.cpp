@@ -31,14 +31,14 @@
 namespace fuwapomu {
 // How a picture of the list appears among a test's parameters: GoogleTest
 // looks for this beside the type.
-static void PrintTo(const PictureSpec& p, std::ostream* os) { *os << p.asset; }
+static void PrintTo(const ListedPicture& p, std::ostream* os) { *os << p.asset; }
 } // namespace fuwapomu
 
 namespace {
 
 using fuwapomu::Backdrop;
+using fuwapomu::ListedPicture;
 using fuwapomu::Pictures;
-using fuwapomu::PictureSpec;
 
 constexpr QRgb Skin = 0xffffc1a2;
 constexpr QRgb Black = 0xff000000;
@@ -79,16 +79,16 @@ int differencesInside(const QImage& a, const QImage& b, const QRect& region)
 }
 
 struct AssetAtScale {
-    PictureSpec spec;
+    ListedPicture design;
     int scale;
 };
 
-void PrintTo(const AssetAtScale& a, std::ostream* os) { *os << a.spec.asset << " at " << a.scale << "x"; }
+void PrintTo(const AssetAtScale& a, std::ostream* os) { *os << a.design.asset << " at " << a.scale << "x"; }
 
 std::vector<AssetAtScale> everyAssetAtBothScales()
 {
     std::vector<AssetAtScale> all;
-    for (const PictureSpec& a : Pictures)
+    for (const ListedPicture& a : Pictures)
         for (int s : {1, 2})
             all.push_back({a, s});
     return all;
@@ -105,14 +105,14 @@ std::string identifier(std::string name)
 
 std::string testName(const testing::TestParamInfo<AssetAtScale>& info)
 {
-    return identifier(info.param.spec.asset) + (info.param.scale == 2 ? "_2x" : "_1x");
+    return identifier(info.param.design.asset) + (info.param.scale == 2 ? "_2x" : "_1x");
 }
 
 class EveryAsset : public testing::TestWithParam<AssetAtScale> {
 protected:
     void SetUp() override
     {
-        image = picture(QString::fromLatin1(GetParam().spec.asset), GetParam().scale);
+        image = picture(QString::fromLatin1(GetParam().design.asset), GetParam().scale);
         ASSERT_FALSE(image.isNull()) << "not in the resources";
     }
     QImage image;
@@ -187,12 +187,12 @@ TEST_P(AtBothScales, AssetsAreTheSamePictureExactlyWhenTheyShareAFile)
 {
     const int s = GetParam();
     std::vector<QImage> images;
-    for (const PictureSpec& p : Pictures)
+    for (const ListedPicture& p : Pictures)
         images.push_back(picture(QString::fromLatin1(p.asset), s));
     for (std::size_t i = 0; i < images.size(); ++i)
         for (std::size_t j = i + 1; j < images.size(); ++j) {
-            const PictureSpec& a = Pictures[i];
-            const PictureSpec& b = Pictures[j];
+            const ListedPicture& a = Pictures[i];
+            const ListedPicture& b = Pictures[j];
             const bool sameFile = std::string(a.file) == b.file;
             EXPECT_EQ(images[i] == images[j], sameFile)
                 << a.asset << " and " << b.asset << (sameFile ? " share a file" : " have files of their own");
@@ -502,11 +502,11 @@ INSTANTIATE_TEST_SUITE_P(assets, DescribedColour, testing::ValuesIn(everyNamedCo
 // the 2 x 2 block of a natural pixel comes close to it, averaged over the
 // block (a smooth rendering) or in one of its pixels (a drawing whose
 // outlines stay one pixel wide at twice the size).
-class DoubleSize : public testing::TestWithParam<PictureSpec> { };
+class DoubleSize : public testing::TestWithParam<ListedPicture> { };
 
 TEST_P(DoubleSize, MatchesTheNaturalPicture)
 {
-    const PictureSpec& a = GetParam();
+    const ListedPicture& a = GetParam();
     const QImage one = picture(QString::fromLatin1(a.asset), 1);
     const QImage two = picture(QString::fromLatin1(a.asset), 2);
     ASSERT_FALSE(one.isNull());
@@ -539,7 +539,7 @@ TEST_P(DoubleSize, MatchesTheNaturalPicture)
 }
 
 INSTANTIATE_TEST_SUITE_P(assets, DoubleSize, testing::ValuesIn(Pictures),
-    [](const testing::TestParamInfo<PictureSpec>& info) { return identifier(info.param.asset); });
+    [](const testing::TestParamInfo<ListedPicture>& info) { return identifier(info.param.asset); });
 
 // The program icon for the desktop's icon theme, at each size a theme asks
 // for: the drawn icon itself at 32 and 64, the same face everywhere, the
@@ -593,7 +593,7 @@ INSTANTIATE_TEST_SUITE_P(assets, DesktopIcon, testing::Values(16, 22, 24, 32, 48
 std::map<std::string, QSize> listedFiles()
 {
     std::map<std::string, QSize> files;
-    for (const PictureSpec& p : Pictures) {
+    for (const ListedPicture& p : Pictures) {
         const std::string stem = std::string("pictures/") + p.file;
         files[stem + ".png"] = QSize(p.width, p.height);
         files[stem + "@2x.png"] = QSize(p.width, p.height) * 2;

@@ -47,13 +47,13 @@ constexpr int Baseline = 1320;
 // The word-mark is drawn with Line1(1) to Line1(19).
 constexpr int StrokeCount = 19;
 
-const ControlSpec& lineSpec(int index) { return Demoform::instance().Line1(index).spec(); }
+const ControlDesign& lineDesign(int index) { return Demoform::instance().Line1(index).design(); }
 
 Box boxOf(const LetterCase& l)
 {
     Box b{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
     for (int i = l.first; i <= l.last; ++i) {
-        const ControlSpec& s = lineSpec(i);
+        const ControlDesign& s = lineDesign(i);
         b.left = std::min({b.left, s.left, s.width});
         b.right = std::max({b.right, s.left, s.width});
         b.top = std::min({b.top, s.top, s.height});
@@ -110,14 +110,14 @@ TEST(DemoformLayout, FrameStoresLieBelowTheClientAreaWithTheirPictures)
     demo.Show();
     for (const Store& s : stores) {
         const Image& store = demo.Image2(s.index);
-        EXPECT_EQ(store.spec().left, s.left) << s.index;
-        EXPECT_EQ(store.spec().top, s.top) << s.index;
+        EXPECT_EQ(store.design().left, s.left) << s.index;
+        EXPECT_EQ(store.design().top, s.top) << s.index;
         EXPECT_GT(store.pixelRect().top(), demo.widget()->height()) << "frame store " << s.index << " never shows";
         EXPECT_TRUE(store.Visible()) << "neither hidden nor disabled";
         EXPECT_EQ(store.picture().asset, QStringLiteral("Demoform.Image2(%1)").arg(s.index));
         EXPECT_EQ(store.picture().pixmap.deviceIndependentSize().toSize(), QSize(s.widthPx, s.heightPx)) << s.index;
     }
-    const ControlSpec& stage = demo.Image1.spec();
+    const ControlDesign& stage = demo.Image1.design();
     EXPECT_EQ(QRect(stage.left, stage.top, stage.width, stage.height), QRect(120, 0, 900, 1500));
     EXPECT_STREQ(stage.text, "") << "the stage holds no picture of its own";
     demo.Unload();
@@ -126,7 +126,7 @@ TEST(DemoformLayout, FrameStoresLieBelowTheClientAreaWithTheirPictures)
 TEST(DemoformLayout, TheYearAndTheEmptyLabel)
 {
     Demoform& demo = Demoform::instance();
-    const ControlSpec& year = demo.Label1.spec();
+    const ControlDesign& year = demo.Label1.design();
     EXPECT_EQ(QRect(year.left, year.top, year.width, year.height), QRect(3240, 1080, 855, 300));
     EXPECT_STREQ(year.text, "2005");
     EXPECT_STREQ(year.font.face, "ＭＳ Ｐ明朝");
@@ -139,7 +139,7 @@ TEST(DemoformLayout, TheYearAndTheEmptyLabel)
     EXPECT_EQ(year.align, Align::Center);
     EXPECT_TRUE(year.visible) << "visible as stored: the Load event hides it";
 
-    const ControlSpec& empty = demo.Label2.spec();
+    const ControlDesign& empty = demo.Label2.design();
     EXPECT_EQ(QRect(empty.left, empty.top, empty.width, empty.height), QRect(2400, 120, 1695, 255));
     EXPECT_STREQ(empty.text, "");
     EXPECT_STREQ(empty.font.face, "Times New Roman");
@@ -162,7 +162,7 @@ TEST_P(WordMarkLetter, HasItsStrokesColourAndBoxAndStandsOnTheLine)
 {
     const LetterCase& l = GetParam();
     for (int i = l.first; i <= l.last; ++i) {
-        const ControlSpec& s = lineSpec(i);
+        const ControlDesign& s = lineDesign(i);
         EXPECT_EQ(s.kind, ControlKind::Line);
         EXPECT_EQ(QRgb(s.foreColor), l.colour) << "Line1(" << i << ")";
         EXPECT_EQ(s.borderWidth, 1);
@@ -191,7 +191,7 @@ const LetterCase& letterOf(int index)
 }
 
 // Distance in twips from point (px, py) to the stroke, squared.
-long long distanceSquared(const ControlSpec& s, int px, int py)
+long long distanceSquared(const ControlDesign& s, int px, int py)
 {
     const double dx = s.width - s.left, dy = s.height - s.top;
     const double length = dx * dx + dy * dy;
@@ -204,7 +204,7 @@ TEST(WordMark, NineteenStrokesOfWholePixelsLeaningLikeItalics)
 {
     ASSERT_EQ(Demoform::instance().Line1.members().size(), std::size_t(StrokeCount));
     for (int i = 1; i <= StrokeCount; ++i) {
-        const ControlSpec& s = lineSpec(i);
+        const ControlDesign& s = lineDesign(i);
         for (int v : {s.left, s.top, s.width, s.height})
             EXPECT_EQ(v % TwipsPerPixel, 0) << "Line1(" << i << ")";
         if (s.top == s.height)
@@ -231,7 +231,7 @@ TEST(WordMark, NineteenStrokesOfWholePixelsLeaningLikeItalics)
             bool joined = false;
             for (int j = letter.first; j <= letter.last; ++j)
                 joined
-                    = joined || (j != i && distanceSquared(lineSpec(j), px, py) <= 2 * TwipsPerPixel * TwipsPerPixel);
+                    = joined || (j != i && distanceSquared(lineDesign(j), px, py) <= 2 * TwipsPerPixel * TwipsPerPixel);
             EXPECT_TRUE(joined) << "Line1(" << i << ") ends at " << px << "," << py
                                 << " on no other stroke of its letter";
         }
@@ -246,7 +246,7 @@ TEST(WordMark, TheStemOfTheBRisesClearAboveItsBowl)
     ASSERT_STREQ(b.letter, "b");
     int bowlTop = Baseline;
     for (int i = b.first; i <= b.last; ++i) {
-        const ControlSpec& s = lineSpec(i);
+        const ControlDesign& s = lineDesign(i);
         if (s.top == s.height && s.top != Baseline)
             bowlTop = std::min(bowlTop, s.top);
     }
@@ -263,7 +263,7 @@ TEST(WordMark, LettersStandLeftToRightRightOfTheStage)
         EXPECT_LT(b.left, a.right) << "with the slant, neighbouring boxes overlap: letter " << k + 1;
     }
     for (int i = 1; i <= StrokeCount; ++i) {
-        const ControlSpec& s = lineSpec(i);
+        const ControlDesign& s = lineDesign(i);
         EXPECT_GE(std::min(s.left, s.width), 1080) << "Line1(" << i << ") is clear of the stage, right edge 1020";
         EXPECT_LE(std::max(s.left, s.width), 3840);
         EXPECT_GE(std::min(s.top, s.height), 360);

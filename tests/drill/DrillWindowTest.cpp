@@ -32,7 +32,7 @@ TEST_F(DrillTest, ShownWindowStartsAsDesignedAndTheFirstQuestionComesBeforeAnyEv
     EXPECT_FALSE(w->windowIcon().isNull());
     EXPECT_EQ(w->focusWidget(), window.syou(0).widget()) << "the quotient box takes the focus first";
 
-    EXPECT_EQ(window.PiPiSerif.Caption(), QString::fromUtf8(window.PiPiSerif.spec().text));
+    EXPECT_EQ(window.PiPiSerif.Caption(), QString::fromUtf8(window.PiPiSerif.design().text));
     EXPECT_TRUE(window.Image1.picture().isNull());
     EXPECT_FALSE(window.Shape2(0).Visible());
     EXPECT_FALSE(window.Shape2(1).Visible());
@@ -91,7 +91,7 @@ TEST_F(DrillTest, MascotFrameShowsTheNameOfTheMascotAsItsTip)
     const QPoint inFrame = window.Image1.pixelRect().center();
     QHelpEvent help(QEvent::ToolTip, inFrame, w->mapToGlobal(inFrame));
     QApplication::sendEvent(w, &help);
-    EXPECT_EQ(QToolTip::text(), QString::fromUtf8(window.Image1.spec().toolTip));
+    EXPECT_EQ(QToolTip::text(), QString::fromUtf8(window.Image1.design().toolTip));
     QToolTip::hideText();
 }
 

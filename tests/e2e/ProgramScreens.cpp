@@ -26,9 +26,9 @@ QSize SelectionClientSize() { return test::designedClientSize(SentakuGamen::inst
 QSize DrillClientSize() { return test::designedClientSize(MainGamen::instance()); }
 
 namespace {
-TwipRect layoutOf(const Form& window, const char* control)
+TwipRect twipRectOf(const Form& window, const char* control)
 {
-    const ControlSpec& c = window.control(QString::fromUtf8(control)).spec();
+    const ControlDesign& c = window.control(QString::fromUtf8(control)).design();
     return {c.left, c.top, c.width, c.height};
 }
 // Longer than any step of the program's animations (100 ms) takes to show.
@@ -52,11 +52,11 @@ constexpr int Clear = 4 * TwipsPerPixel;
 namespace selection {
 TwipRect Course(int index)
 {
-    return layoutOf(SentakuGamen::instance(), ("Command1(" + std::to_string(index) + ")").c_str());
+    return twipRectOf(SentakuGamen::instance(), ("Command1(" + std::to_string(index) + ")").c_str());
 }
-TwipRect Speech() { return layoutOf(SentakuGamen::instance(), "Label1"); }
-TwipRect Portrait() { return layoutOf(SentakuGamen::instance(), "Image1"); }
-QRgb Back() { return QRgb(SentakuGamen::instance().spec().backColor); }
+TwipRect Speech() { return twipRectOf(SentakuGamen::instance(), "Label1"); }
+TwipRect Portrait() { return twipRectOf(SentakuGamen::instance(), "Image1"); }
+QRgb Back() { return QRgb(SentakuGamen::instance().design().backColor); }
 
 std::vector<Probe> Probes()
 {
@@ -77,25 +77,25 @@ std::vector<Probe> Probes()
 } // namespace selection
 
 namespace drill {
-TwipRect Answer() { return layoutOf(MainGamen::instance(), "Command1"); }
-TwipRect Hint() { return layoutOf(MainGamen::instance(), "Command2"); }
-TwipRect End() { return layoutOf(MainGamen::instance(), "Command3"); }
-TwipRect Quotient() { return layoutOf(MainGamen::instance(), "syou(0)"); }
-TwipRect Remainder() { return layoutOf(MainGamen::instance(), "syou(1)"); }
+TwipRect Answer() { return twipRectOf(MainGamen::instance(), "Command1"); }
+TwipRect Hint() { return twipRectOf(MainGamen::instance(), "Command2"); }
+TwipRect End() { return twipRectOf(MainGamen::instance(), "Command3"); }
+TwipRect Quotient() { return twipRectOf(MainGamen::instance(), "syou(0)"); }
+TwipRect Remainder() { return twipRectOf(MainGamen::instance(), "syou(1)"); }
 TwipRect Speech()
 {
     // PiPiSerif below its top rows (4 pixels), which the ring around the quotient box crosses.
-    TwipRect r = layoutOf(MainGamen::instance(), "PiPiSerif");
+    TwipRect r = twipRectOf(MainGamen::instance(), "PiPiSerif");
     constexpr int RingRows = 4 * TwipsPerPixel;
     return {r.left, r.top + RingRows, r.width, r.height - RingRows};
 }
-TwipRect HintArea() { return layoutOf(MainGamen::instance(), "PiPihint"); }
-TwipRect Dividend() { return layoutOf(MainGamen::instance(), "kazu(0)"); }
-TwipRect Divisor() { return layoutOf(MainGamen::instance(), "kazu(1)"); }
-TwipRect Mascot() { return layoutOf(MainGamen::instance(), "Image1"); }
-TwipRect Heading() { return layoutOf(MainGamen::instance(), "Label1"); }
-TwipRect Bubble() { return layoutOf(MainGamen::instance(), "Shape1"); }
-QRgb Back() { return QRgb(MainGamen::instance().spec().backColor); }
+TwipRect HintArea() { return twipRectOf(MainGamen::instance(), "PiPihint"); }
+TwipRect Dividend() { return twipRectOf(MainGamen::instance(), "kazu(0)"); }
+TwipRect Divisor() { return twipRectOf(MainGamen::instance(), "kazu(1)"); }
+TwipRect Mascot() { return twipRectOf(MainGamen::instance(), "Image1"); }
+TwipRect Heading() { return twipRectOf(MainGamen::instance(), "Label1"); }
+TwipRect Bubble() { return twipRectOf(MainGamen::instance(), "Shape1"); }
+QRgb Back() { return QRgb(MainGamen::instance().design().backColor); }
 
 std::vector<Probe> Probes()
 {

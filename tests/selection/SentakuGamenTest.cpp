@@ -213,7 +213,7 @@ TEST_F(SelectionWindow, PortraitIntroducesTheMascotInItsToolTip)
     const QPoint onPortrait = portrait.pixelRect().center();
     QHelpEvent help(QEvent::ToolTip, onPortrait, window->mapToGlobal(onPortrait));
     QApplication::sendEvent(window, &help);
-    EXPECT_EQ(QToolTip::text(), QString::fromUtf8(portrait.spec().toolTip));
+    EXPECT_EQ(QToolTip::text(), QString::fromUtf8(portrait.design().toolTip));
     QToolTip::hideText();
 }
 

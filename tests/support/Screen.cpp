@@ -20,7 +20,7 @@ bool isOnScreen(const Form& form) { return form.isLoaded() && form.widget()->isV
 
 QSize designedClientSize(const Form& form)
 {
-    return QSize(form.spec().clientWidth, form.spec().clientHeight) / TwipsPerPixel;
+    return QSize(form.design().clientWidth, form.design().clientHeight) / TwipsPerPixel;
 }
 
 } // namespace fuwapomu::test

@@ -18,7 +18,7 @@ using namespace fuwapomu::test;
 
 namespace {
 
-const FormSpec Window = {
+const FormDesign Window = {
     .name = "ReaderForm",
     .caption = "読み上げ",
     .clientWidth = 4500,
@@ -30,7 +30,7 @@ const FormSpec Window = {
 
 // The layout table keeps one control to a row or two.
 // clang-format off
-const ControlSpec Controls[] = {
+const ControlDesign Controls[] = {
     {.kind = ControlKind::CommandButton, .name = "Command1", .left = 150, .top = 150, .width = 1200, .height = 450,
      .text = "答える"},
     {.kind = ControlKind::TextBox, .name = "syou", .index = 0, .left = 1500, .top = 150, .width = 900,

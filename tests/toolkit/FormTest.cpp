@@ -20,7 +20,7 @@ using namespace fuwapomu::test;
 
 namespace {
 
-const FormSpec Window = {
+const FormDesign Window = {
     .name = "TestForm",
     .caption = "テスト",
     .clientWidth = 4500,
@@ -32,7 +32,7 @@ const FormSpec Window = {
 
 // The layout table keeps one control to a row or two.
 // clang-format off
-const ControlSpec Controls[] = {
+const ControlDesign Controls[] = {
     {.kind = ControlKind::CommandButton, .name = "Command1", .index = 1, .left = 1500, .top = 150, .width = 1200,
      .height = 450, .text = "二", .tabIndex = 3},
     {.kind = ControlKind::CommandButton, .name = "Command1", .index = 0, .left = 150, .top = 150, .width = 1200,
@@ -286,7 +286,7 @@ TEST_F(FormTest, ANumberWiderThanItsLabelStaysOnOneLine)
 
 TEST(FormTable, DuplicateControlFailsAtConstruction)
 {
-    static const ControlSpec twice[] = {
+    static const ControlDesign twice[] = {
         {.kind = ControlKind::Label, .name = "Label1"},
         {.kind = ControlKind::Label, .name = "Label1"},
     };
@@ -299,7 +299,7 @@ TEST(FormTable, DuplicateControlFailsAtConstruction)
 
 TEST(FormTable, UnknownPictureFailsAtLoad)
 {
-    static const ControlSpec missing[] = {
+    static const ControlDesign missing[] = {
         {.kind = ControlKind::Image, .name = "Image1", .text = "NoSuchForm.Image1(0)"},
     };
     class Missing final : public Form {
