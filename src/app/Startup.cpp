@@ -16,6 +16,7 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fuwapomu {
@@ -94,6 +95,19 @@ private:
 };
 } // namespace
 
+bool switchOffALaunchedSessionBus()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return false;
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    struct stat bus { };
+    if (!runtime.isEmpty() && stat((runtime + "/bus").constData(), &bus) == 0 && S_ISSOCK(bus.st_mode)
+        && bus.st_uid == getuid())
+        return false;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    return true;
+}
+
 void installQtTranslations()
 {
     // Qt's own texts the child may read (the answer boxes' menu, message
@@ -124,6 +138,7 @@ int runProgram(int argc, char** argv)
     std::set_terminate([] { FatalError(QStringLiteral("an error stopped the program")); });
     qInstallMessageHandler(startupMessages);
 
+    switchOffALaunchedSessionBus();
     std::optional<NoRuntimeFolderMade> noRuntimeFolder(std::in_place);
     QApplication app(argc, argv);
     noRuntimeFolder.reset();

@@ -19,4 +19,11 @@ void installQtTranslations();
 // to Wayland itself.
 const char* platformChoice();
 
+// Where no session bus is named (DBUS_SESSION_BUS_ADDRESS) and none listens at
+// $XDG_RUNTIME_DIR/bus, the bus library would launch one of its own through the
+// X display the first time Qt's accessibility asks for the bus: a daemon that
+// outlives the program and a file in the user's home. Names an address that
+// cannot be reached instead, so Qt goes on without a bus; true when it did.
+bool switchOffALaunchedSessionBus();
+
 } // namespace fuwapomu
