@@ -108,7 +108,8 @@ std::optional<Wave> themeBell()
     QStringList dataDirs{qEnvironmentVariableIsEmpty("XDG_DATA_HOME")
             ? QDir::homePath() + QStringLiteral("/.local/share")
             : qEnvironmentVariable("XDG_DATA_HOME")};
-    dataDirs += qEnvironmentVariable("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share"))
+    dataDirs += (qEnvironmentVariableIsEmpty("XDG_DATA_DIRS") ? QStringLiteral("/usr/local/share:/usr/share")
+                                                              : qEnvironmentVariable("XDG_DATA_DIRS"))
                     .split(QLatin1Char(':'), Qt::SkipEmptyParts);
     for (const char* name : {"bell-window-system", "bell-window", "bell"})
         for (const QString& dir : dataDirs)

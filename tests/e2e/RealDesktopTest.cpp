@@ -267,7 +267,7 @@ TEST_P(SoundServerStates, TheDemoComesOnTimeNothingIsWrittenNothingLeftRunning)
 {
     const SoundServerCase& c = GetParam();
     SoundServer server;
-    ASSERT_TRUE(server.listening()) << server.log().toStdString();
+    ASSERT_TRUE(server.listening()) << "pulseaudio does not start: " << server.log().toStdString();
     if (!c.answers)
         server.stopAnswering();
     QTemporaryDir home;
@@ -301,8 +301,9 @@ TEST_P(SoundServerStates, TheDemoComesOnTimeNothingIsWrittenNothingLeftRunning)
     EXPECT_EQ(output.count(QLatin1Char('\n')), c.lines.size()) << output.toStdString();
     for (const QString& line : c.lines)
         EXPECT_TRUE(output.contains(line)) << output.toStdString();
-    if (c.answers)
-        EXPECT_TRUE(server.log().contains(QStringLiteral("Created input"))) << "the bell reached the server";
+    if (c.answers) {
+        EXPECT_TRUE(server.waitForLog(QStringLiteral("Created input"), 5000)) << "the bell reached the server";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, SoundServerStates,
