@@ -12,10 +12,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <utility>
 #include <optional>
 #include <pulse/pulseaudio.h>
 #include <pulse/rtclock.h>
+#include <utility>
 #include <vorbis/vorbisfile.h>
 
 namespace fuwapomu {
@@ -399,6 +399,7 @@ bool isPlainName(const QString& name)
 }
 
 quint32 le32(const char* p) { return qFromLittleEndian<quint32>(p); }
+quint16 le16(const char* p) { return qFromLittleEndian<quint16>(p); }
 
 // How much the bytes at a position look like a chunk's name and length: 2 for
 // a chunk the reader knows, 1 for four printable characters, 0 otherwise.
@@ -411,7 +412,6 @@ int chunkNameLikelihood(const QByteArray& bytes, qint64 at)
         return 2;
     return std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c <= 0x7E; }) ? 1 : 0;
 }
-quint16 le16(const char* p) { return qFromLittleEndian<quint16>(p); }
 } // namespace
 
 std::optional<Wave> readWave(const QByteArray& bytes, QString* error)
