@@ -7,6 +7,7 @@
 #include "support/Environment.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstring>
@@ -78,12 +79,41 @@ private:
     int m_socket = -1;
 };
 
+// What dbus-launch notes in the home of a user for a bus it started for a display.
+enum class Noted { Nothing, RunningBus, EndedBus };
+
+// A home with dbus-launch's note of a bus for display :7, its daemon this
+// process (running) or one that has ended.
+class Home {
+public:
+    explicit Home(Noted noted)
+    {
+        QByteArray machine;
+        for (const char* path : {"/etc/machine-id", "/var/lib/dbus/machine-id"})
+            if (QFile file(QString::fromLatin1(path)); machine.isEmpty() && file.open(QIODevice::ReadOnly))
+                machine = file.readLine().trimmed();
+        if (noted == Noted::Nothing || machine.isEmpty())
+            return;
+        const QString folder = m_dir.filePath(".dbus/session-bus");
+        EXPECT_TRUE(QDir().mkpath(folder));
+        QFile note(folder + "/" + QString::fromLatin1(machine) + "-7");
+        EXPECT_TRUE(note.open(QIODevice::WriteOnly));
+        note.write("# a note\nDBUS_SESSION_BUS_ADDRESS='unix:path=/tmp/dbus-noted,guid=1234'\nDBUS_SESSION_BUS_PID="
+            + QByteArray::number(noted == Noted::RunningBus ? qint64(getpid()) : qint64(0x7ffffffe)) + "\n");
+    }
+    QByteArray path() const { return QFile::encodeName(m_dir.path()); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
 struct BusCase {
     const char* what;
     std::optional<QByteArray> address;
     RuntimeFolder::Bus runtimeBus;
     bool runtimeSet;
     std::optional<QByteArray> addressAfter;
+    Noted noted = Noted::Nothing;
 };
 
 const BusCase BusCases[] = {
@@ -94,14 +124,20 @@ const BusCase BusCases[] = {
     {"an empty address counts as none", "", RuntimeFolder::None, true, "disabled:"},
     {"a plain file is no bus", std::nullopt, RuntimeFolder::PlainFile, true, "disabled:"},
     {"no runtime folder at all", std::nullopt, RuntimeFolder::None, false, "disabled:"},
+    {"a bus dbus-launch started for the display earlier", std::nullopt, RuntimeFolder::None, true,
+        "unix:path=/tmp/dbus-noted,guid=1234", Noted::RunningBus},
+    {"the bus dbus-launch started has ended", std::nullopt, RuntimeFolder::None, true, "disabled:", Noted::EndedBus},
 };
 
 TEST(SessionBus, UsedWhereThereIsOneNeverLaunchedWhereThereIsNone)
 {
     for (const BusCase& c : BusCases) {
         const RuntimeFolder runtime(c.runtimeBus);
+        const Home home(c.noted);
         EnvironmentVariable address("DBUS_SESSION_BUS_ADDRESS", c.address);
         EnvironmentVariable folder("XDG_RUNTIME_DIR", c.runtimeSet ? std::optional(runtime.path()) : std::nullopt);
+        EnvironmentVariable homeFolder("HOME", home.path());
+        EnvironmentVariable display("DISPLAY", ":7.0");
         fuwapomu::switchOffALaunchedSessionBus();
         EXPECT_EQ(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") ? std::optional(qgetenv("DBUS_SESSION_BUS_ADDRESS"))
                                                                        : std::nullopt,
