@@ -246,7 +246,7 @@ TEST(Hostile, WithoutARuntimeFolderNothingIsCreatedOrChanged)
     ASSERT_EQ(stat(target.path().toLocal8Bit().constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0755u) << "the link's target keeps its permissions";
     EXPECT_EQ(x.programOutput(), QString());
-    EXPECT_EQ(x.processesLeftBehind(), QList<qint64>());
+    EXPECT_EQ(x.processesLeftBehind().join(QStringLiteral(", ")).toStdString(), "");
 }
 
 // A new user's empty home, no session bus, a jingle that cannot be played so
@@ -289,18 +289,24 @@ TEST_P(SoundServerStates, TheDemoComesOnTimeNothingIsWrittenNothingLeftRunning)
     x.waitUntil(
         QStringLiteral("the demo window is on the screen"), [&] { return x.window(DemoTitle()).has_value(); }, 40000);
     const qint64 firstWindowMs = sinceStart.elapsed();
-    EXPECT_LT(firstWindowMs, 8000) << "the demo window came " << firstWindowMs << " ms after the start";
-    x.requestClose(ProgramScreens(x).awaitSelection());
+    // Far within the half minute that the sound library waits for a stopped server, however busy the machine.
+    EXPECT_LT(firstWindowMs, 10000) << "the demo window came " << firstWindowMs << " ms after the start";
+    const ManagedWindow selection = ProgramScreens(x).awaitSelection();
+    for (const QString& line : c.lines)
+        x.waitUntil(QStringLiteral("the program says \"%1\"").arg(line),
+            [&] { return x.programOutput().contains(line); });
+    x.requestClose(selection);
     const std::optional<int> status = x.waitForExit(15000);
     EXPECT_EQ(status, std::optional(0));
 
-    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-        QStringList());
-    EXPECT_EQ(x.processesLeftBehind(), QList<qint64>());
+    EXPECT_EQ(QDir(home.path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                  .join(QStringLiteral(", "))
+                  .toStdString(),
+        "");
+    EXPECT_EQ(x.processesLeftBehind().join(QStringLiteral(", ")).toStdString(), "");
     const QString output = x.programOutput();
     EXPECT_EQ(output.count(QLatin1Char('\n')), c.lines.size()) << output.toStdString();
-    for (const QString& line : c.lines)
-        EXPECT_TRUE(output.contains(line)) << output.toStdString();
     if (c.answers) {
         EXPECT_TRUE(server.waitForLog(QStringLiteral("Created input"), 5000)) << "the bell reached the server";
     }

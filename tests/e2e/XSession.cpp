@@ -78,8 +78,8 @@ XSession::XSession(Options options) : m_options(options)
 XSession::~XSession()
 {
     stop(m_program.get());
-    for (const qint64 pid : processesLeftBehind())
-        ::kill(pid_t(pid), SIGKILL);
+    for (const QString& process : processesLeftBehind())
+        ::kill(pid_t(process.section(QLatin1Char(' '), 0, 0).toLongLong()), SIGKILL);
     stop(m_windowManager.get());
     stop(m_server.get());
 }
@@ -174,18 +174,21 @@ void XSession::startProgram()
         fail(QStringLiteral("the program does not start: %1").arg(m_program->errorString()));
 }
 
-QList<qint64> XSession::processesLeftBehind() const
+QStringList XSession::processesLeftBehind() const
 {
     const QByteArray mark = QByteArray(ProgramMark) + '=' + QFile::encodeName(m_dir.path());
-    QList<qint64> found;
+    QStringList found;
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool isProcess = false;
         const qint64 pid = entry.toLongLong(&isProcess);
         if (!isProcess || pid == programId())
             continue;
         QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
-        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(mark))
-            found << pid;
+        if (!environ.open(QIODevice::ReadOnly) || !environ.readAll().split('\0').contains(mark))
+            continue;
+        QFile command(QStringLiteral("/proc/%1/comm").arg(pid));
+        found << QString::number(pid) + QLatin1Char(' ')
+                + (command.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(command.readAll().trimmed()) : QString());
     }
     return found;
 }
