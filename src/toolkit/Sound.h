@@ -30,9 +30,10 @@ public:
 // file name: it is looked up in the current directory, then in the program's
 // own folder, then in its installed data folder, and nowhere else. A missing
 // or unplayable file gives the default sound, unless SND_NODEFAULT is in
-// flags; then it is also reported in one line on standard error (an
-// unplayable one always). Without a sound server nothing is heard and nothing
-// is said; a server that does not answer is said once.
+// flags. Each is reported in one line on standard error: an unplayable file
+// always, a missing one when the default sound is given in its place.
+// Without a sound server nothing is heard and nothing is said; a server that
+// takes the connection and does not answer is said once.
 void sndPlaySound(const QString& name, quint32 flags);
 
 // The file a plain name stands for, or "" when there is none.
