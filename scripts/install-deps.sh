@@ -24,6 +24,9 @@ packages=(
   weston xwayland qt6-wayland python3-xlib
   # the Debian package: its build and its checks
   dpkg-dev debhelper lintian
+  # the desktop's bell sound is an Ogg Vorbis file, decoded by the program;
+  # the tests meet the session-bus autolaunch most desktops have (dbus-launch)
+  libvorbis-dev dbus-x11
 )
 
 missing=()

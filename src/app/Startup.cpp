@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fuwapomu {
@@ -92,7 +94,50 @@ private:
     bool m_hadTmpDir = false;
     QByteArray m_tmpDir;
 };
+
+// The address of the session bus that dbus-launch started earlier for this
+// display and noted in ~/.dbus/session-bus/, while its daemon runs; "" for none.
+QByteArray busLaunchedEarlier()
+{
+    // dbus-launch notes it under the machine's id and the display's number.
+    QByteArray display = qgetenv("DISPLAY");
+    display = display.mid(display.lastIndexOf(':') + 1);
+    display.truncate(display.contains('.') ? display.indexOf('.') : display.size());
+    QByteArray machine;
+    for (const char* path : {"/etc/machine-id", "/var/lib/dbus/machine-id"})
+        if (QFile file(QString::fromLatin1(path)); machine.isEmpty() && file.open(QIODevice::ReadOnly))
+            machine = file.readLine().trimmed();
+    if (display.isEmpty() || machine.isEmpty())
+        return {};
+    QFile noted(QDir::homePath() + QStringLiteral("/.dbus/session-bus/")
+        + QString::fromLatin1(machine + '-' + display));
+    if (!noted.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray address;
+    qint64 daemon = 0;
+    for (const QByteArray& line : noted.readAll().split('\n')) {
+        if (line.startsWith("DBUS_SESSION_BUS_ADDRESS="))
+            address = line.mid(int(std::strlen("DBUS_SESSION_BUS_ADDRESS="))).replace('\'', QByteArray());
+        else if (line.startsWith("DBUS_SESSION_BUS_PID="))
+            daemon = line.mid(int(std::strlen("DBUS_SESSION_BUS_PID="))).toLongLong();
+    }
+    return daemon > 0 && kill(pid_t(daemon), 0) == 0 ? address : QByteArray();
+}
 } // namespace
+
+bool switchOffALaunchedSessionBus()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return false;
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    struct stat bus { };
+    if (!runtime.isEmpty() && stat((runtime + "/bus").constData(), &bus) == 0 && S_ISSOCK(bus.st_mode)
+        && bus.st_uid == getuid())
+        return false;
+    const QByteArray earlier = busLaunchedEarlier();
+    qputenv("DBUS_SESSION_BUS_ADDRESS", earlier.isEmpty() ? QByteArray("disabled:") : earlier);
+    return earlier.isEmpty();
+}
 
 void installQtTranslations()
 {
@@ -124,6 +169,7 @@ int runProgram(int argc, char** argv)
     std::set_terminate([] { FatalError(QStringLiteral("an error stopped the program")); });
     qInstallMessageHandler(startupMessages);
 
+    switchOffALaunchedSessionBus();
     std::optional<NoRuntimeFolderMade> noRuntimeFolder(std::in_place);
     QApplication app(argc, argv);
     noRuntimeFolder.reset();

@@ -19,4 +19,12 @@ void installQtTranslations();
 // to Wayland itself.
 const char* platformChoice();
 
+// Where no session bus is named (DBUS_SESSION_BUS_ADDRESS) and none listens at
+// $XDG_RUNTIME_DIR/bus, the bus library would launch one of its own through the
+// X display the first time Qt's accessibility asks for the bus: a daemon that
+// outlives the program and a file in the user's home. Names the bus that
+// dbus-launch started earlier for this display if it still runs, otherwise an
+// address that cannot be reached, so Qt goes on without a bus; true then.
+bool switchOffALaunchedSessionBus();
+
 } // namespace fuwapomu

@@ -54,7 +54,7 @@ inline Seam<ScreenTrace> trace;
 // Where sounds are played: by default the sound server.
 inline Seam<SoundOutput> sound;
 // The folder searched for sounds after the current directory: by default the
-// installed data folder beside the program's own ("" for none).
+// program's own folder and then the installed data folder ("" for none).
 inline Seam<const QString> soundFolder;
 // Runs just before End stops the process (for instance to print what happened).
 inline Seam<const std::function<void()>> atEnd;

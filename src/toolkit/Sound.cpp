@@ -7,12 +7,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
+#include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
 #include <memory>
 #include <optional>
 #include <pulse/pulseaudio.h>
+#include <pulse/rtclock.h>
+#include <utility>
+#include <vorbis/vorbisfile.h>
 
 namespace fuwapomu {
 
@@ -21,6 +25,10 @@ namespace {
 constexpr qint64 MaxWaveFileBytes = 64 * 1024 * 1024;
 // How much sound the server holds ahead: a stop request silences it within this.
 constexpr pa_usec_t ServerBufferUs = 50 * 1000;
+// A server that has taken the connection but not answered by then is given up.
+constexpr pa_usec_t ServerAnswerUs = 5 * 1000 * 1000;
+// Far longer than any list of servers; the sound library aborts on a much longer one.
+constexpr qsizetype MaxServerNameBytes = 4096;
 
 void report(const QString& line)
 {
@@ -33,7 +41,15 @@ void report(const QString& line)
 // library create folders of its own, and the program writes nothing.
 QByteArray soundServer()
 {
-    if (const QByteArray named = qgetenv("PULSE_SERVER"); !named.isEmpty())
+    const QByteArray named = qgetenv("PULSE_SERVER");
+    if (named.size() > MaxServerNameBytes) {
+        static bool reported = false;
+        if (!std::exchange(reported, true))
+            report(QStringLiteral("PULSE_SERVER is %1 bytes long, longer than any sound server's name: no sound")
+                       .arg(named.size()));
+        return {};
+    }
+    if (!named.isEmpty())
         return named;
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     for (const QByteArray& socket :
@@ -61,27 +77,83 @@ void keepTheLibraryFromMakingACookie()
     qputenv("PULSE_COOKIE", "/dev/zero");
 }
 
-// The desktop's default sound: the sound theme's bell through libcanberra,
-// which is loaded only when the bell is first needed.
-bool playThemeBell()
+// An Ogg Vorbis file's samples as 16-bit PCM; nothing when it cannot be read.
+std::optional<Wave> readVorbis(const QString& path)
 {
-    const QByteArray server = soundServer();
-    if (server.isEmpty())
-        return false;
-    // libcanberra finds the server through the environment.
-    qputenv("PULSE_SERVER", server);
-    keepTheLibraryFromMakingACookie();
-    using Create = int (*)(void**);
-    using Play = int (*)(void*, quint32, ...);
-    static void* const library = dlopen("libcanberra.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        return false;
-    static const auto create = reinterpret_cast<Create>(dlsym(library, "ca_context_create"));
-    static const auto play = reinterpret_cast<Play>(dlsym(library, "ca_context_play"));
-    static void* context = nullptr;
-    if (!create || !play || (!context && create(&context) != 0))
-        return false;
-    return play(context, 0, "event.id", "bell-window-system", nullptr) == 0;
+    OggVorbis_File file;
+    if (ov_fopen(QFile::encodeName(path).constData(), &file) != 0)
+        return std::nullopt;
+    Wave wave;
+    bool whole = false;
+    if (const vorbis_info* info = ov_info(&file, -1); info && info->channels >= 1 && info->channels <= 2) {
+        wave.channels = info->channels;
+        wave.sampleRate = int(info->rate);
+        wave.bitsPerSample = 16;
+        char block[4096];
+        int section = 0;
+        long n;
+        while ((n = ov_read(&file, block, sizeof block, 0, 2, 1, &section)) > 0 || n == OV_HOLE)
+            if (n > 0 && wave.samples.size() + n <= MaxWaveFileBytes)
+                wave.samples.append(block, qsizetype(n));
+        whole = n == 0 && !wave.samples.isEmpty();
+    }
+    ov_clear(&file);
+    return whole ? std::optional<Wave>(std::move(wave)) : std::nullopt;
+}
+
+// The desktop's default sound: the bell of the freedesktop sound theme, looked
+// up as the sound theme rules have it, read by the program itself.
+std::optional<Wave> themeBell()
+{
+    QStringList dataDirs{qEnvironmentVariableIsEmpty("XDG_DATA_HOME")
+            ? QDir::homePath() + QStringLiteral("/.local/share")
+            : qEnvironmentVariable("XDG_DATA_HOME")};
+    dataDirs += (qEnvironmentVariableIsEmpty("XDG_DATA_DIRS") ? QStringLiteral("/usr/local/share:/usr/share")
+                                                              : qEnvironmentVariable("XDG_DATA_DIRS"))
+                    .split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const char* name : {"bell-window-system", "bell-window", "bell"})
+        for (const QString& dir : dataDirs)
+            for (const char* type : {"oga", "ogg", "wav"}) {
+                const QString path = dir + QStringLiteral("/sounds/freedesktop/stereo/%1.%2").arg(
+                                         QLatin1String(name), QLatin1String(type));
+                if (!QFileInfo::exists(path))
+                    continue;
+                if (type[0] == 'w') {
+                    QFile file(path);
+                    if (file.size() <= MaxWaveFileBytes && file.open(QIODevice::ReadOnly))
+                        return readWave(file.readAll());
+                    return std::nullopt;
+                }
+                return readVorbis(path);
+            }
+    return std::nullopt;
+}
+
+// Which speaker each channel of a wave file is for: the file's own speaker
+// mask, or the usual layout for its number of channels. Nothing for one or
+// two channels, which the sound library places by itself.
+const pa_channel_map* speakerMap(const Wave& wave, pa_channel_map* map)
+{
+    // The speakers of a wave file's mask, bit by bit.
+    static constexpr pa_channel_position_t ByBit[] = {PA_CHANNEL_POSITION_FRONT_LEFT, PA_CHANNEL_POSITION_FRONT_RIGHT,
+        PA_CHANNEL_POSITION_FRONT_CENTER, PA_CHANNEL_POSITION_LFE, PA_CHANNEL_POSITION_REAR_LEFT,
+        PA_CHANNEL_POSITION_REAR_RIGHT, PA_CHANNEL_POSITION_FRONT_LEFT_OF_CENTER,
+        PA_CHANNEL_POSITION_FRONT_RIGHT_OF_CENTER, PA_CHANNEL_POSITION_REAR_CENTER, PA_CHANNEL_POSITION_SIDE_LEFT,
+        PA_CHANNEL_POSITION_SIDE_RIGHT, PA_CHANNEL_POSITION_TOP_CENTER, PA_CHANNEL_POSITION_TOP_FRONT_LEFT,
+        PA_CHANNEL_POSITION_TOP_FRONT_CENTER, PA_CHANNEL_POSITION_TOP_FRONT_RIGHT, PA_CHANNEL_POSITION_TOP_REAR_LEFT,
+        PA_CHANNEL_POSITION_TOP_REAR_CENTER, PA_CHANNEL_POSITION_TOP_REAR_RIGHT};
+    // 3.0, quad, 5.0, 5.1, 6.1 and 7.1, for 3 to 8 channels without a mask.
+    static constexpr quint32 UsualMask[] = {0x7, 0x33, 0x37, 0x3F, 0x70F, 0x63F};
+    if (wave.channels <= 2)
+        return nullptr;
+    quint32 mask = wave.channelMask;
+    if (std::popcount(mask) != wave.channels && wave.channels - 3 < int(std::size(UsualMask)))
+        mask = UsualMask[wave.channels - 3];
+    pa_channel_map_init(map);
+    for (int bit = 0; bit < int(std::size(ByBit)) && map->channels < wave.channels; ++bit)
+        if (mask & (1u << bit))
+            map->map[map->channels++] = ByBit[bit];
+    return map->channels == wave.channels ? map : nullptr;
 }
 
 // Sends the samples to the PulseAudio (or PipeWire) server from the sound
@@ -103,17 +175,7 @@ public:
             report(QStringLiteral("cannot play %1: %2").arg(QFileInfo(path).fileName(), error));
             return false;
         }
-        if (!startLoop())
-            return true;
-        pa_threaded_mainloop_lock(m_loop);
-        dropStream();
-        m_pending = std::make_shared<const Wave>(std::move(*wave));
-        const pa_context_state_t state = m_context ? pa_context_get_state(m_context) : PA_CONTEXT_FAILED;
-        if (state == PA_CONTEXT_READY)
-            startStream();
-        else if (!PA_CONTEXT_IS_GOOD(state))
-            connect();
-        pa_threaded_mainloop_unlock(m_loop);
+        handOver(std::move(*wave));
         return true;
     }
 
@@ -127,13 +189,36 @@ public:
         pa_threaded_mainloop_unlock(m_loop);
     }
 
+    // The theme's bell goes the way of every sound, through the sound
+    // library's thread; without a server or a bell file, the display's bell.
     void beep() override
     {
-        if (!playThemeBell())
+        std::optional<Wave> bell;
+        if (!soundServer().isEmpty())
+            bell = themeBell();
+        if (!bell || !handOver(std::move(*bell)))
             QApplication::beep();
     }
 
 private:
+    // Hands the samples to the sound library's thread and returns at once:
+    // nothing here waits for the server.
+    bool handOver(Wave wave)
+    {
+        if (!startLoop())
+            return false;
+        pa_threaded_mainloop_lock(m_loop);
+        dropStream();
+        m_pending = std::make_shared<const Wave>(std::move(wave));
+        const pa_context_state_t state = m_context ? pa_context_get_state(m_context) : PA_CONTEXT_FAILED;
+        if (state == PA_CONTEXT_READY)
+            startStream();
+        else if (!PA_CONTEXT_IS_GOOD(state))
+            connect();
+        pa_threaded_mainloop_unlock(m_loop);
+        return true;
+    }
+
     bool startLoop()
     {
         if (m_loop)
@@ -153,6 +238,7 @@ private:
     // without one the program stays silent.
     void connect()
     {
+        dropAnswerDeadline();
         if (m_context) {
             pa_context_set_state_callback(m_context, nullptr, nullptr);
             pa_context_disconnect(m_context);
@@ -168,13 +254,42 @@ private:
         if (!m_context)
             return;
         pa_context_set_state_callback(m_context, &PulseOutput::contextChanged, this);
-        pa_context_connect(m_context, server.constData(), PA_CONTEXT_NOAUTOSPAWN, nullptr);
+        if (pa_context_connect(m_context, server.constData(), PA_CONTEXT_NOAUTOSPAWN, nullptr) == 0)
+            m_answerDeadline
+                = pa_context_rttime_new(m_context, pa_rtclock_now() + ServerAnswerUs, &PulseOutput::noAnswer, this);
     }
 
     static void contextChanged(pa_context* context, void* self)
     {
-        if (pa_context_get_state(context) == PA_CONTEXT_READY)
-            static_cast<PulseOutput*>(self)->startStream();
+        auto* out = static_cast<PulseOutput*>(self);
+        const pa_context_state_t state = pa_context_get_state(context);
+        if (state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state))
+            out->dropAnswerDeadline();
+        if (state == PA_CONTEXT_READY)
+            out->startStream();
+    }
+
+    // A server that takes the connection and never answers (a stopped one)
+    // is given up, and the sound with it; the next sound tries again.
+    static void noAnswer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self)
+    {
+        auto* out = static_cast<PulseOutput*>(self);
+        out->dropAnswerDeadline();
+        if (!out->m_context || pa_context_get_state(out->m_context) == PA_CONTEXT_READY)
+            return;
+        static bool reported = false;
+        if (!std::exchange(reported, true))
+            report(QStringLiteral("the sound server does not answer: the sound is not played"));
+        out->m_pending.reset();
+        pa_context_disconnect(out->m_context);
+    }
+
+    // Called with the loop locked.
+    void dropAnswerDeadline()
+    {
+        if (m_answerDeadline)
+            pa_threaded_mainloop_get_api(m_loop)->time_free(m_answerDeadline);
+        m_answerDeadline = nullptr;
     }
 
     // Called with the loop locked, on either thread.
@@ -195,9 +310,14 @@ private:
         format.channels = quint8(m_playing->channels);
         if (!pa_sample_spec_valid(&format))
             return;
-        m_stream = pa_stream_new(m_context, "sound", &format, nullptr);
-        if (!m_stream)
+        pa_channel_map speakers;
+        m_stream = pa_stream_new(m_context, "sound", &format, speakerMap(*m_playing, &speakers));
+        if (!m_stream) {
+            report(QStringLiteral("the sound server cannot play %1 channels at %2 Hz")
+                       .arg(m_playing->channels)
+                       .arg(m_playing->sampleRate));
             return;
+        }
         pa_buffer_attr buffer;
         buffer.maxlength = quint32(-1);
         buffer.tlength = quint32(pa_usec_to_bytes(ServerBufferUs, &format));
@@ -244,18 +364,24 @@ private:
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
     pa_stream* m_stream = nullptr;
+    pa_time_event* m_answerDeadline = nullptr;
     std::shared_ptr<const Wave> m_pending, m_playing;
     size_t m_position = 0;
 };
 
-// The installed data folder: beside the program's own folder, as installed.
-QString dataDir()
+// Where a plain name is looked for, in order: the current folder, the
+// program's own (where a build keeps the jingle), the installed data folder.
+QStringList soundFolders()
 {
-    if (const QString* folder = seams::soundFolder.standIn())
-        return *folder;
-    if (!QCoreApplication::instance())
-        return {};
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/" FUWAPOMU_BIN_TO_DATA));
+    QStringList folders{QDir::currentPath()};
+    if (const QString* folder = seams::soundFolder.standIn()) {
+        if (!folder->isEmpty())
+            folders << *folder;
+    } else if (QCoreApplication::instance()) {
+        const QString program = QCoreApplication::applicationDirPath();
+        folders << program << QDir::cleanPath(program + QStringLiteral("/" FUWAPOMU_BIN_TO_DATA));
+    }
+    return folders;
 }
 
 SoundOutput& output()
@@ -274,6 +400,18 @@ bool isPlainName(const QString& name)
 
 quint32 le32(const char* p) { return qFromLittleEndian<quint32>(p); }
 quint16 le16(const char* p) { return qFromLittleEndian<quint16>(p); }
+
+// How much the bytes at a position look like a chunk's name and length: 2 for
+// a chunk the reader knows, 1 for four printable characters, 0 otherwise.
+int chunkNameLikelihood(const QByteArray& bytes, qint64 at)
+{
+    if (at < 0 || at + 8 > bytes.size())
+        return 0;
+    const QByteArray name = bytes.mid(at, 4);
+    if (name == "fmt " || name == "data")
+        return 2;
+    return std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c <= 0x7E; }) ? 1 : 0;
+}
 } // namespace
 
 std::optional<Wave> readWave(const QByteArray& bytes, QString* error)
@@ -300,8 +438,10 @@ std::optional<Wave> readWave(const QByteArray& bytes, QString* error)
             if (available < 16)
                 return fail("its format chunk is too short");
             quint16 tag = le16(chunk + 8);
-            if (tag == 0xFFFE && available >= 26)
+            if (tag == 0xFFFE && available >= 26) {
+                wave.channelMask = le32(chunk + 8 + 20);
                 tag = le16(chunk + 8 + 24); // the sub-format's first two bytes
+            }
             if (tag != 1)
                 return fail("it is compressed (only PCM wave files are played)");
             wave.channels = le16(chunk + 10);
@@ -324,7 +464,11 @@ std::optional<Wave> readWave(const QByteArray& bytes, QString* error)
                 return fail("it holds no samples");
             return wave;
         }
-        at = body + length + (length & 1);
+        // An odd length is followed by a pad byte, which some writers leave
+        // out: then the next chunk's name starts one byte earlier.
+        at = body + length;
+        if ((length & 1) && chunkNameLikelihood(bytes, at + 1) >= chunkNameLikelihood(bytes, at))
+            ++at;
     }
     return fail(haveFormat ? "it holds no samples" : "it has no format chunk");
 }
@@ -333,10 +477,7 @@ QString findSoundFile(const QString& name)
 {
     if (!isPlainName(name))
         return {};
-    QStringList dirs{QDir::currentPath()};
-    if (const QString data = dataDir(); !data.isEmpty())
-        dirs << data;
-    for (const QString& dir : dirs) {
+    for (const QString& dir : soundFolders()) {
         const QFileInfo file(QDir(dir), name);
         if (file.isFile() && file.isReadable())
             return file.absoluteFilePath();
@@ -348,6 +489,9 @@ void sndPlaySound(const QString& name, quint32 flags)
 {
     output().stop();
     const QString path = findSoundFile(name);
+    if (path.isEmpty() && !(flags & SND_NODEFAULT))
+        report(QStringLiteral("%1 is in none of %2: the default sound instead")
+                   .arg(name, soundFolders().join(QStringLiteral(", "))));
     const bool playing = !path.isEmpty() && output().play(path);
     if (!playing && !(flags & SND_NODEFAULT))
         output().beep();

@@ -28,10 +28,12 @@ public:
 
 // Starts playing the named wave file and returns at once. The name is a plain
 // file name: it is looked up in the current directory, then in the program's
-// installed data folder, and nowhere else. A missing or unplayable file gives
-// the default sound, unless SND_NODEFAULT is in flags; an unplayable one is
-// also reported in one line on standard error. Without a sound server nothing
-// is heard and nothing is said.
+// own folder, then in its installed data folder, and nowhere else. A missing
+// or unplayable file gives the default sound, unless SND_NODEFAULT is in
+// flags. Each is reported in one line on standard error: an unplayable file
+// always, a missing one when the default sound is given in its place.
+// Without a sound server nothing is heard and nothing is said; a server that
+// takes the connection and does not answer is said once.
 void sndPlaySound(const QString& name, quint32 flags);
 
 // The file a plain name stands for, or "" when there is none.
@@ -42,6 +44,9 @@ struct Wave {
     int channels = 0;
     int sampleRate = 0;
     int bitsPerSample = 0; // 8 (unsigned), 16, 24 or 32 (signed, little-endian)
+    // The speakers the channels are for, one bit each (front left 0x1, front
+    // right 0x2, ...), as an extensible format chunk gives them; 0 when not given.
+    quint32 channelMask = 0;
     QByteArray samples;
 };
 // Reads a RIFF/WAVE file's bytes; on failure returns nothing and says why in *error.

@@ -7,6 +7,7 @@
 #include "ProgramScreens.h"
 #include "XSession.h"
 #include "support/Cases.h"
+#include "support/SoundServer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,6 +20,7 @@
 
 using namespace fuwapomu::e2e;
 using fuwapomu::test::CaseName;
+using fuwapomu::test::SoundServer;
 
 namespace {
 
@@ -244,7 +246,76 @@ TEST(Hostile, WithoutARuntimeFolderNothingIsCreatedOrChanged)
     ASSERT_EQ(stat(target.path().toLocal8Bit().constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0755u) << "the link's target keeps its permissions";
     EXPECT_EQ(x.programOutput(), QString());
+    EXPECT_EQ(x.processesLeftBehind().join(QStringLiteral(", ")).toStdString(), "");
 }
+
+// A new user's empty home, no session bus, a jingle that cannot be played so
+// that the desktop's bell is asked for, and a sound server that answers or a
+// stopped one: the demo comes on time, the program writes nothing, leaves
+// nothing running and says in one line each what it could not do.
+struct SoundServerCase {
+    const char* name;
+    bool answers;
+    QStringList lines;
+};
+
+void PrintTo(const SoundServerCase& c, std::ostream* os) { *os << c.name; }
+
+class SoundServerStates : public ::testing::TestWithParam<SoundServerCase> { };
+
+TEST_P(SoundServerStates, TheDemoComesOnTimeNothingIsWrittenNothingLeftRunning)
+{
+    const SoundServerCase& c = GetParam();
+    SoundServer server;
+    ASSERT_TRUE(server.listening()) << "pulseaudio does not start: " << server.log().toStdString();
+    if (!c.answers)
+        server.stopAnswering();
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    XSession x({.programEnvironment = [&](QProcessEnvironment& env) {
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "DBUS_SESSION_BUS_ADDRESS"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("PULSE_SERVER"), server.address());
+    }});
+    QFile jingle(QDir(x.folder()).filePath(QStringLiteral("TODEMO.WAV")));
+    ASSERT_TRUE(jingle.open(QIODevice::WriteOnly));
+    jingle.write("RIFF\x10\0\0\0WAVEjunkjunkjunk", 24);
+    jingle.close();
+
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    x.startProgram();
+    x.waitUntil(
+        QStringLiteral("the demo window is on the screen"), [&] { return x.window(DemoTitle()).has_value(); }, 40000);
+    const qint64 firstWindowMs = sinceStart.elapsed();
+    // Far within the half minute that the sound library waits for a stopped server, however busy the machine.
+    EXPECT_LT(firstWindowMs, 10000) << "the demo window came " << firstWindowMs << " ms after the start";
+    const ManagedWindow selection = ProgramScreens(x).awaitSelection();
+    for (const QString& line : c.lines)
+        x.waitUntil(QStringLiteral("the program says \"%1\"").arg(line),
+            [&] { return x.programOutput().contains(line); });
+    x.requestClose(selection);
+    const std::optional<int> status = x.waitForExit(15000);
+    EXPECT_EQ(status, std::optional(0));
+
+    EXPECT_EQ(QDir(home.path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                  .join(QStringLiteral(", "))
+                  .toStdString(),
+        "");
+    EXPECT_EQ(x.processesLeftBehind().join(QStringLiteral(", ")).toStdString(), "");
+    const QString output = x.programOutput();
+    EXPECT_EQ(output.count(QLatin1Char('\n')), c.lines.size()) << output.toStdString();
+    if (c.answers) {
+        EXPECT_TRUE(server.waitForLog(QStringLiteral("Created input"), 5000)) << "the bell reached the server";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, SoundServerStates,
+    ::testing::Values(SoundServerCase{"Answering", true, {"cannot play TODEMO.WAV"}},
+        SoundServerCase{"Stopped", false, {"cannot play TODEMO.WAV", "the sound server does not answer"}}),
+    CaseName());
 
 // What the program says on standard error when something outside it is
 // wrong: one clear line for a real problem, nothing for a normal situation.
@@ -311,6 +382,11 @@ INSTANTIATE_TEST_SUITE_P(Hostile, StartUpLines,
                     jingle.write("RIFF\x10\0\0\0WAVEjunkjunkjunk", 24);
             },
             "cannot play TODEMO.WAV", true},
+        StartCase{"SixteenKilobytesOfSoundServerName",
+            [](QProcessEnvironment& env, const QString&) {
+                env.insert(QStringLiteral("PULSE_SERVER"), QString(16384, QLatin1Char('a')));
+            },
+            noFiles, "PULSE_SERVER is 16384 bytes long", true},
         StartCase{"WrongPlatform",
             [](QProcessEnvironment& env, const QString&) {
                 env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("bogus"));

@@ -78,6 +78,8 @@ XSession::XSession(Options options) : m_options(options)
 XSession::~XSession()
 {
     stop(m_program.get());
+    for (const QString& process : processesLeftBehind())
+        ::kill(pid_t(process.section(QLatin1Char(' '), 0, 0).toLongLong()), SIGKILL);
     stop(m_windowManager.get());
     stop(m_server.get());
 }
@@ -159,6 +161,8 @@ void XSession::startProgram()
         env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(m_options.scaleFactor));
     if (m_options.programEnvironment)
         m_options.programEnvironment(env);
+    // Inherited by whatever the program starts, so that it can be found.
+    env.insert(QString::fromLatin1(ProgramMark), m_dir.path());
     m_program->setProcessEnvironment(env);
     // Started from a folder of its own, as from a desktop launcher.
     m_program->setWorkingDirectory(m_dir.path());
@@ -168,6 +172,25 @@ void XSession::startProgram()
     m_program->start(qEnvironmentVariable("FUWAPOMU_BINARY", QStringLiteral(FUWAPOMU_BINARY)), {});
     if (!m_program->waitForStarted(10000))
         fail(QStringLiteral("the program does not start: %1").arg(m_program->errorString()));
+}
+
+QStringList XSession::processesLeftBehind() const
+{
+    const QByteArray mark = QByteArray(ProgramMark) + '=' + QFile::encodeName(m_dir.path());
+    QStringList found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isProcess = false;
+        const qint64 pid = entry.toLongLong(&isProcess);
+        if (!isProcess || pid == programId())
+            continue;
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (!environ.open(QIODevice::ReadOnly) || !environ.readAll().split('\0').contains(mark))
+            continue;
+        QFile command(QStringLiteral("/proc/%1/comm").arg(pid));
+        found << QString::number(pid) + QLatin1Char(' ')
+                + (command.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(command.readAll().trimmed()) : QString());
+    }
+    return found;
 }
 
 qint64 XSession::programPid() const { return m_program ? m_program->processId() : 0; }

@@ -70,6 +70,11 @@ public:
     std::optional<int> waitForExit(int timeoutMs);
     // What the program wrote to stdout and stderr so far.
     QString programOutput() const;
+    // Processes that the program started and that still run, as "pid command"
+    // (killed when the session ends).
+    QStringList processesLeftBehind() const;
+    // The environment variable that marks the program and what it starts.
+    static constexpr const char* ProgramMark = "FUWAPOMU_E2E_SESSION";
 
     ToolResult tool(const QString& program, const QStringList& arguments, int timeoutMs = 10000);
     // Like tool(), but a non-zero exit code is an error.
