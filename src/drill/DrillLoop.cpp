@@ -12,11 +12,7 @@ namespace fuwapomu {
 
 namespace {
 // Whether the chosen course asks for a remainder too.
-bool courseHasRemainder()
-{
-    const Course* course = findCourse(CourseNo);
-    return course && course->hasRemainder;
-}
+bool courseHasRemainder() { return courseNumbered(CourseNo).hasRemainder; }
 } // namespace
 
 void ShowDrillScreen()

@@ -76,9 +76,7 @@ void SeedRandom()
 
 void DrawProblem(RandomSource& source, qint16 courseNo, qint16& Dividend, qint16& Divisor)
 {
-    Q_ASSERT(courseNo >= 1 && courseNo <= 3);
-    const int course = qBound<int>(1, courseNo, 3);
-    const Course& drawn = *findCourse(qint16(course));
+    const Course& drawn = courseNumbered(courseNo);
     for (;;) {
         const int dividend = drawWhole(source, drawn.dividendSpan, drawn.dividendOffset);
         const int divisor = drawWhole(source, DivisorSpan, drawn.divisorOffset);

@@ -11,6 +11,7 @@
 #include "drill/Problem.h"
 #include "selection/SentakuGamen.h"
 #include "support/Cases.h"
+#include "support/ExpectedTimelines.h"
 #include "support/Fakes.h"
 #include "support/Harness.h"
 #include "support/Screen.h"
@@ -151,7 +152,7 @@ TEST_F(ProgramLoop, EndButtonBringsTheSelectionBackAfreshWithTheGreetingAndResee
     runMain();
 
     ASSERT_GE(s1, 0) << "the selection window never came";
-    EXPECT_EQ(s1, 5870) << "the selection comes right after the 5870 ms demo";
+    EXPECT_EQ(s1, expected::DemoEndMs) << "the selection comes right after the demo";
     // The choice closes the window 2300 ms after the click; the end button,
     // clicked once the first question's talk is over, takes 700 ms of talk.
     const qint64 d1 = 3300, e = d1 + 1000, s2 = e + 700, d2 = s2 + 2000 + 2300;
@@ -181,7 +182,7 @@ TEST_F(ProgramLoop, EndButtonBringsTheSelectionBackAfreshWithTheGreetingAndResee
         + blink(2000, false) + std::vector<Step>{{2850, "probe.CourseNo", "3"}};
     EXPECT_EQ(stepsOf(t.trace, Home, again, back, s1 + d2), expected);
 
-    const auto drillCourses = t.trace.of("", "CourseNo");
+    const auto drillCourses = entriesOf(t.trace, "", "CourseNo");
     ASSERT_FALSE(drillCourses.empty());
     EXPECT_EQ(drillCourses.front().value, "2") << "the first drill runs the course chosen first";
 
@@ -210,7 +211,7 @@ TEST_F(ProgramLoop, ChoiceDuringTheGreetingGoesStraightToTheDrillAndLeavesNothin
         (std::vector<Step>{{0, "Demoform.Loaded", "false"}, {0, "SentakuGamen.Loaded", "true"},
             {2600, "SentakuGamen.Loaded", "false"}, {3100, "MainGamen.Loaded", "true"}}));
     EXPECT_EQ(onScreen, (std::vector<int>{0, 0}));
-    EXPECT_EQ(t.trace.valueAt("", "CourseNo", t.now()), "1");
+    EXPECT_EQ(valueAt(t.trace, "", "CourseNo", t.now()), "1");
     EXPECT_EQ(stepsOf(t.trace, Home, {"Label1.Caption"}).back().value, confirmation(0));
     EXPECT_TRUE(drill.widget() && drill.widget()->isVisible());
     EXPECT_EQ(windowsOnScreen(), 1) << "only the drill";

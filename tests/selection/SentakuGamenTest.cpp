@@ -289,8 +289,8 @@ TEST_F(SelectionWindow, SecondClickAfterAChoiceDoesNothing)
     t.at(2000, [&] { click(w.Command1(2)); });
     t.at(3000, [&] { click(w.Command1(1)); });
     showGreetAndWaitForACourse();
-    EXPECT_EQ(t.trace.of("Label1", "Caption").size(), 2u) << "the greeting and one choice";
-    EXPECT_EQ(t.trace.valueAt("Label1", "Caption", 3300), confirmation(1));
+    EXPECT_EQ(entriesOf(t.trace, "Label1", "Caption").size(), 2u) << "the greeting and one choice";
+    EXPECT_EQ(valueAt(t.trace, "Label1", "Caption", 3300), confirmation(1));
     EXPECT_EQ(CourseNo, 2);
     EXPECT_EQ(stepsOf(t.trace, Home, {"SentakuGamen.Loaded"}),
         (std::vector<Step>{{0, "SentakuGamen.Loaded", "true"}, {3300, "SentakuGamen.Loaded", "false"}}));
@@ -320,7 +320,7 @@ TEST_F(SelectionWindow, ChoiceDuringTheGreetingReplacesItAndTheRestOfTheGreeting
     EXPECT_EQ(CourseNo, 3);
     EXPECT_EQ(onScreen, 0);
     EXPECT_EQ(w.widget(), nullptr);
-    EXPECT_EQ(t.trace.of("Label1", "Caption").size(), 2u) << "the greeting does not come back";
+    EXPECT_EQ(entriesOf(t.trace, "Label1", "Caption").size(), 2u) << "the greeting does not come back";
 }
 
 } // namespace
