@@ -7,6 +7,7 @@
 #include "toolkit/Runtime.h"
 
 #include <QWidget>
+#include <algorithm>
 #include <array>
 
 namespace fuwapomu {
@@ -24,29 +25,35 @@ const FormDesign Window = {
 
 constexpr FontDesign ButtonFont = {"ＭＳ Ｐゴシック", 21, true};
 
-// The course buttons, one for each course in the table, from the top down,
-// share the band from the first button's top to the last one's bottom: three
-// buttons 735 twips high with 345 between them fill it; more courses make
-// them lower and closer in the same proportion, on whole pixels.
-constexpr int CourseBandTop = 1800, CourseBandBottom = 4695;
-constexpr int CourseButtonHeight = 735, CourseButtonGap = 345;
+// The course buttons, one for each course in the table, from the top down.
+// Three stand 345 twips apart; more stand closer, and further down, so that
+// all of them keep the height their two-line captions need and stay inside
+// the window.
+constexpr int CourseButtonsTop = 1800, CourseButtonsLowestBottom = 5265;
+constexpr int CourseButtonHeight = 735, DesignedCourseButtonGap = 345, NarrowestCourseButtonGap = 120;
 constexpr int TwipsPerPixel = 15;
+
+constexpr int courseButtonPitch()
+{
+    const int n = int(CourseCount);
+    if (n < 2)
+        return 0;
+    const int room = CourseButtonsLowestBottom - CourseButtonsTop - CourseButtonHeight;
+    const int pitch = std::min(CourseButtonHeight + DesignedCourseButtonGap, room / (n - 1));
+    return pitch / TwipsPerPixel * TwipsPerPixel;
+}
+static_assert(CourseCount < 2 || courseButtonPitch() - CourseButtonHeight >= NarrowestCourseButtonGap,
+    "the course buttons no longer fit the selection window");
 
 constexpr ControlDesign courseButton(qsizetype index)
 {
-    const int n = int(CourseCount);
-    const int band = CourseBandBottom - CourseBandTop;
-    const int designed = n * CourseButtonHeight + (n - 1) * CourseButtonGap;
-    const auto onPixels = [](int twips) { return twips / TwipsPerPixel * TwipsPerPixel; };
-    const int pitch = onPixels((CourseButtonHeight + CourseButtonGap) * band / designed);
-    const int height = onPixels(CourseButtonHeight * band / designed);
     return {.kind = ControlKind::CommandButton,
         .name = "Command1",
         .index = int(index),
         .left = 3840,
-        .top = CourseBandTop + int(index) * pitch,
+        .top = CourseButtonsTop + int(index) * courseButtonPitch(),
         .width = 3855,
-        .height = height,
+        .height = CourseButtonHeight,
         .text = Courses[index].caption,
         .font = ButtonFont,
         .tabIndex = 1 + int(index)};

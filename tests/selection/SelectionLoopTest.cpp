@@ -32,8 +32,8 @@ using namespace fuwapomu::test;
 namespace {
 
 const QStringList Windows = {"Demoform.Loaded", "SentakuGamen.Loaded", "MainGamen.Loaded"};
-const QStringList Selection = {"Label1.Caption", "Picture1.Visible", "Command1(0).Enabled", "Command1(1).Enabled",
-    "Command1(2).Enabled", "SentakuGamen.Loaded", "MainGamen.Loaded"};
+const QStringList Selection = QStringList{"Label1.Caption", "Picture1.Visible"} + courseButtonsEnabled()
+    + QStringList{"SentakuGamen.Loaded", "MainGamen.Loaded"};
 
 // The next n values the random source would give if nothing reseeded it. The
 // generator's state cannot be copied from outside, but a child process is an

@@ -14,6 +14,14 @@ std::vector<Step> blink(qint64 from, bool visible)
     return steps;
 }
 
+QStringList courseButtonsEnabled()
+{
+    QStringList properties;
+    for (qsizetype index = 0; index < CourseCount; ++index)
+        properties << QStringLiteral("Command1(%1).Enabled").arg(index);
+    return properties;
+}
+
 std::vector<Step> buttonsDisabled(qint64 at)
 {
     std::vector<Step> steps;

@@ -8,6 +8,7 @@
 #include "support/Steps.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace fuwapomu::test {
@@ -25,6 +26,8 @@ inline QString confirmation(int index)
 
 // The toggles of the mouth patch while the mascot talks, starting from `visible`.
 std::vector<Step> blink(qint64 from, bool visible);
+// The Enabled property of every course button, in the order of the courses.
+QStringList courseButtonsEnabled();
 // Every course button disabled at once, in the order of the courses.
 std::vector<Step> buttonsDisabled(qint64 at);
 
