@@ -31,7 +31,6 @@ constexpr FontDesign ButtonFont = {"ＭＳ Ｐゴシック", 21, true};
 // the window.
 constexpr int CourseButtonsTop = 1800, CourseButtonsLowestBottom = 5265;
 constexpr int CourseButtonHeight = 735, DesignedCourseButtonGap = 345, NarrowestCourseButtonGap = 120;
-constexpr int TwipsPerPixel = 15;
 
 constexpr int courseButtonPitch()
 {
