@@ -6,6 +6,7 @@
 #include "drill/MainGamen.h"
 #include "drill/MascotAnimation.h"
 #include "drill/Problem.h"
+#include "drill/Random.h"
 #include "toolkit/Runtime.h"
 
 namespace fuwapomu {

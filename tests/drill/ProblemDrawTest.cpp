@@ -1,6 +1,7 @@
 // The draw is fed exact r values through a scripted source, so every raw pair of a
 // course can be walked and the accepted problems counted and bounded.
 #include "drill/Problem.h"
+#include "drill/Random.h"
 
 #include "drill/Courses.h"
 #include "drill/HintText.h"

@@ -9,6 +9,7 @@
 #include "drill/DrillLoop.h"
 #include "drill/MainGamen.h"
 #include "drill/Problem.h"
+#include "drill/Random.h"
 #include "selection/SentakuGamen.h"
 #include "support/Cases.h"
 #include "support/ExpectedTimelines.h"
