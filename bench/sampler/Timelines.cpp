@@ -1,5 +1,7 @@
 #include "Timelines.h"
 
+#include "support/ExpectedTimelines.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -11,18 +13,15 @@ namespace {
 Timeline makeDemo()
 {
     Timeline t{"demo", {}, {}, true};
-    for (auto [frame, ms] : std::vector<std::pair<int, int>>{{0, 0}, {1, 1000}, {0, 1100}, {1, 1200}, {2, 1700},
-             {3, 1800}, {4, 1900}, {1, 2000}, {5, 2050}, {6, 2870}, {7, 3370}})
-        t.steps.push_back({"frame", std::to_string(frame), ms});
+    for (const auto& f : expected::DemoFrames)
+        t.steps.push_back({"frame", std::to_string(f.frame), f.ms});
     t.steps.push_back({"colour", "#000000", 0});
-    // White at 2050, then seven steps of 40 ms down to #111111, then black.
-    for (int n = 15, ms = 2050; n >= 1; n -= 2, ms += 40) {
+    for (const auto& c : expected::DemoColours) {
         char colour[8];
-        std::snprintf(colour, sizeof colour, "#%02X%02X%02X", n * 17, n * 17, n * 17);
-        t.steps.push_back({"colour", colour, ms});
+        std::snprintf(colour, sizeof colour, "#%06X", c.rgb);
+        t.steps.push_back({"colour", colour, c.ms});
     }
-    t.steps.push_back({"colour", "#000000", 2370});
-    t.steps.push_back({"window", "gone", 5870});
+    t.steps.push_back({"window", "gone", expected::DemoEndMs});
     std::stable_sort(t.steps.begin(), t.steps.end(), [](const Step& a, const Step& b) { return a.ms < b.ms; });
     return t;
 }
@@ -30,16 +29,16 @@ Timeline makeDemo()
 Timeline makeGreeting()
 {
     Timeline t{"greeting", {}, {{"mouth", "open"}}, false};
-    for (int i = 0; i < 8; ++i)
-        t.steps.push_back({"mouth", i % 2 == 0 ? "closed" : "open", 100 * i});
+    for (int i = 0; i < expected::GreetingMouthChanges; ++i)
+        t.steps.push_back({"mouth", i % 2 == 0 ? "closed" : "open", expected::MouthChangeMs * i});
     return t;
 }
 
 Timeline makeTalk()
 {
     Timeline t{"drill talk", {}, {{"mascot", "empty"}}, false};
-    for (int i = 0; i < 7; ++i)
-        t.steps.push_back({"mascot", i % 2 == 0 ? "2" : "3", 100 * i});
+    for (int i = 0; i < expected::DrillTalkSteps; ++i)
+        t.steps.push_back({"mascot", i % 2 == 0 ? "2" : "3", expected::TalkStepMs * i});
     return t;
 }
 

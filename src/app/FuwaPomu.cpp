@@ -4,6 +4,7 @@
 #include "drill/DrillLoop.h"
 #include "drill/MainGamen.h"
 #include "drill/Problem.h"
+#include "drill/Random.h"
 #include "selection/SentakuGamen.h"
 #include "toolkit/Form.h"
 #include "toolkit/Runtime.h"

@@ -12,7 +12,7 @@ class Form;
 constexpr qint16 True = -1;
 constexpr qint16 False = 0;
 
-// 0 = no course chosen yet; 1, 2 or 3 = the chosen course.
+// 0 = no course chosen yet; otherwise the chosen course's number in the course table.
 extern qint16 CourseNo;
 // The drill window's last command, one of the ButtonCodes below.
 extern qint16 ButtonCode;

@@ -102,7 +102,8 @@ constexpr ControlDesign frameStore(int index, int left, int top, int height, con
         .top = top,
         .width = 900,
         .height = height,
-        .text = asset};
+        .text = asset,
+        .outsideWindow = true};
 }
 
 // Front to back. The frame stores lie below the client area and never show.
@@ -173,32 +174,31 @@ void Demoform::Form_Load()
 
 void Demoform::Animation()
 {
-    // Times in the comments are from the moment the window is shown.
     auto beats = [](int n) {
         for (int i = 0; i < n; ++i)
             Pause(BeatMs);
     };
     Show();
     beats(10);
-    showFrame(1); // 1000
+    showFrame(1);
     beats(1);
-    revealLetter(1); // 1100
+    revealLetter(1);
     showFrame(0);
     beats(1);
-    showFrame(1); // 1200
+    showFrame(1);
     // Two beats, not one of twice the length: events are seen half-way.
     beats(2);
-    revealLetter(2); // 1400
+    revealLetter(2);
     beats(3);
-    showFrame(2); // 1700
+    showFrame(2);
     beats(1);
     showFrame(3);
     beats(1);
     showFrame(4);
     beats(1);
-    showFrame(1); // 2000
+    showFrame(1);
     Pause(BeatMs / 2);
-    revealLetter(3); // 2050
+    revealLetter(3);
     // The girl is twice as tall as the creature: she stands on the same floor.
     Image1.setTop(TallFrameTop);
     showFrame(5);
@@ -206,18 +206,18 @@ void Demoform::Animation()
         setBackColor(QRgb(n * Grey));
         Pause(FlashStepMs);
     }
-    revealLetter(4); // 2370
+    revealLetter(4);
     setBackColor(Black);
     Pause(5 * BeatMs);
-    revealLetter(5); // 2870
+    revealLetter(5);
     showFrame(6);
     Pause(5 * BeatMs / 2);
-    revealLetter(6); // 3120
+    revealLetter(6);
     Pause(5 * BeatMs / 2);
-    showFrame(7); // 3370
+    showFrame(7);
     Label1.setVisible(true);
     Label2.setVisible(true);
-    beats(25); // until 5870
+    beats(25);
 }
 
 void Demoform::Form_KeyDown(qint16 KeyCode, qint16 Shift)

@@ -1,9 +1,10 @@
 #pragma once
-// The three courses in one table: the button that chooses a course, the
-// problems it draws, whether the child gives a remainder, and which hint
-// the mascot gives.
+// The courses in one table, the only place that knows them: the button that
+// chooses a course (the selection window makes one for each row), the problems
+// it draws, whether the child gives a remainder, and which hint the mascot gives.
 
 #include <QtGlobal>
+#include <iterator>
 
 namespace fuwapomu {
 
@@ -43,6 +44,8 @@ inline constexpr Course Courses[] = {
 };
 // clang-format on
 
+constexpr qsizetype CourseCount = qsizetype(std::size(Courses));
+
 // The course numbered courseNo, or nullptr when there is none.
 constexpr const Course* findCourse(qint16 courseNo)
 {
@@ -51,5 +54,10 @@ constexpr const Course* findCourse(qint16 courseNo)
             return &c;
     return nullptr;
 }
+
+// The course numbered courseNo. Only the table's numbers are ever chosen, so
+// any other number is a fault of the program: it ends it with a message, in
+// every build, rather than drill the child in some other course.
+const Course& courseNumbered(qint16 courseNo);
 
 } // namespace fuwapomu

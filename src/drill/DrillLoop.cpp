@@ -6,17 +6,14 @@
 #include "drill/MainGamen.h"
 #include "drill/MascotAnimation.h"
 #include "drill/Problem.h"
+#include "drill/Random.h"
 #include "toolkit/Runtime.h"
 
 namespace fuwapomu {
 
 namespace {
 // Whether the chosen course asks for a remainder too.
-bool courseHasRemainder()
-{
-    const Course* course = findCourse(CourseNo);
-    return course && course->hasRemainder;
-}
+bool courseHasRemainder() { return courseNumbered(CourseNo).hasRemainder; }
 } // namespace
 
 void ShowDrillScreen()

@@ -11,10 +11,7 @@ QString HintText(qint16 courseNo, qint16 Dividend, qint16 Divisor, QStringView q
 {
     const QString dividend = QString::number(Dividend);
     const QString divisor = QString::number(Divisor);
-    const Course* course = findCourse(courseNo);
-    if (!course)
-        return QString();
-    switch (course->hint) {
+    switch (courseNumbered(courseNo).hint) {
     case HintKind::TimesTableRow:
         return QStringLiteral("九九") + divisor + QStringLiteral("のだんを思い出してごらん。\r\n") + divisor
             + QStringLiteral("に何をかけると") + dividend + QStringLiteral("になるかな？");

@@ -3,33 +3,15 @@
 #include "drill/Problem.h"
 
 #include "drill/Courses.h"
-#include "toolkit/Seams.h"
 
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <limits>
-#include <random>
 #include <string>
 
 namespace fuwapomu {
 
 namespace {
-
-class ClockSeededSource final : public RandomSource {
-public:
-    double next() override { return randomUnit(m_engine()); }
-    void seed(quint64 value) { m_engine.seed(value); }
-
-private:
-    std::mt19937_64 m_engine;
-};
-
-ClockSeededSource& ownSource()
-{
-    static ClockSeededSource source;
-    return source;
-}
 
 bool isAccepted(const Course& course, int dividend, int divisor)
 {
@@ -60,25 +42,9 @@ char16_t toHalfWidth(char16_t c)
 
 double randomUnit(quint64 bits) { return static_cast<double>(bits >> 11) * 0x1.0p-53; }
 
-RandomSource& ProgramRandom()
-{
-    RandomSource* standIn = seams::random.standIn();
-    return standIn ? *standIn : ownSource();
-}
-
-double NextRandom() { return ProgramRandom().next(); }
-
-void SeedRandom()
-{
-    const auto ticks = std::chrono::system_clock::now().time_since_epoch().count();
-    ownSource().seed(static_cast<quint64>(ticks));
-}
-
 void DrawProblem(RandomSource& source, qint16 courseNo, qint16& Dividend, qint16& Divisor)
 {
-    Q_ASSERT(courseNo >= 1 && courseNo <= 3);
-    const int course = qBound<int>(1, courseNo, 3);
-    const Course& drawn = *findCourse(qint16(course));
+    const Course& drawn = courseNumbered(courseNo);
     for (;;) {
         const int dividend = drawWhole(source, drawn.dividendSpan, drawn.dividendOffset);
         const int divisor = drawWhole(source, DivisorSpan, drawn.divisorOffset);

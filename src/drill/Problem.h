@@ -13,11 +13,6 @@ public:
     virtual double next() = 0;
 };
 
-double NextRandom();
-void SeedRandom();
-// The program's random source: the one SeedRandom seeds, or seams::random's.
-RandomSource& ProgramRandom();
-
 // Maps 64 random bits to [0, 1) using the top 53 of them, so the result is never 1.
 double randomUnit(quint64 bits);
 

@@ -1,6 +1,6 @@
 #pragma once
 // The course selection window: the mascot greets the child, who picks one of
-// the three courses; closing it says goodbye and ends the program.
+// the courses; closing it says goodbye and ends the program.
 
 #include "toolkit/Form.h"
 

@@ -54,6 +54,12 @@ struct ControlDesign {
     // What assistive technology calls the control; a label without one is
     // known by its caption.
     const char* accessibleName = nullptr;
+    // The controls this one overlaps on purpose, by name, blank-separated
+    // ("syou(0) Label3"), or "*" for whatever it meets; the pair is named in
+    // either row. Every other two controls are kept apart.
+    const char* overlaps = nullptr;
+    // Lies partly or wholly outside the client area on purpose.
+    bool outsideWindow = false;
 };
 
 struct FormDesign {

@@ -18,11 +18,6 @@ struct TraceEntry {
 class ScreenTrace {
 public:
     std::vector<TraceEntry> entries;
-
-    // The entries of one control and property, in order.
-    std::vector<TraceEntry> of(const QString& control, const QString& property) const;
-    // The value the property held at the given time ("" if never set by then).
-    QString valueAt(const QString& control, const QString& property, qint64 time) const;
     void clear() { entries.clear(); }
 };
 

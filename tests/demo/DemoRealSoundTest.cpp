@@ -7,6 +7,8 @@
 
 #include "DemoSupport.h"
 
+#include "support/ExpectedTimelines.h"
+
 #include "app/FuwaPomu.h"
 
 #include <QCoreApplication>
@@ -291,7 +293,8 @@ TEST_F(DemoRealSoundTest, TheJingleKeepsPlayingWhileTheWindowThreadSleeps)
 TEST_F(DemoRealSoundTest, TheJingleIsHeardAndAShiftKeyCutsItOff)
 {
     EXPECT_EXIT(playTheDemoOnARealServer(pulseaudio, parec, folders.dataPath()), ::testing::ExitedWithCode(0),
-        "demo ended at 5870 ms, NoPlayMode -1\njingle heard: yes, silent after the key: yes");
+        "demo ended at " + std::to_string(expected::DemoEndMs)
+            + " ms, NoPlayMode -1\njingle heard: yes, silent after the key: yes");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "support/Cases.h"
 #include "support/Environment.h"
+#include "support/ExpectedTimelines.h"
 #include "support/Screen.h"
 
 #include "app/FuwaPomu.h"
@@ -46,41 +47,49 @@ std::vector<Step> expectedTimeline()
     at(0, "Label1.Visible", "false");
     strokes(0, 1, 19, "false");
     at(0, "Image1.Top", "650");
-    at(0, "Image1.Picture", frame(0));
+    for (const auto& f : expected::DemoFrames)
+        if (f.ms == 0)
+            at(0, "Image1.Picture", frame(f.frame));
     at(0, "Demoform.Visible", "true");
-    at(1000, "Image1.Picture", frame(1));
-    strokes(1100, 1, 2, "true");
-    at(1100, "Image1.Picture", frame(0));
-    at(1200, "Image1.Picture", frame(1));
-    strokes(1400, 3, 6, "true");
-    at(1700, "Image1.Picture", frame(2));
-    at(1800, "Image1.Picture", frame(3));
-    at(1900, "Image1.Picture", frame(4));
-    at(2000, "Image1.Picture", frame(1));
-    strokes(2050, 7, 9, "true");
-    at(2050, "Image1.Top", "0");
-    at(2050, "Image1.Picture", frame(5));
-    const char* flash[] = {"#FFFFFF", "#DDDDDD", "#BBBBBB", "#999999", "#777777", "#555555", "#333333", "#111111"};
-    for (int i = 0; i < 8; ++i)
-        at(2050 + 40 * i, "Demoform.BackColor", flash[i]);
-    strokes(2370, 10, 13, "true");
-    at(2370, "Demoform.BackColor", "#000000");
-    strokes(2870, 14, 17, "true");
-    at(2870, "Image1.Picture", frame(6));
-    strokes(3120, 18, 19, "true");
-    at(3370, "Image1.Picture", frame(7));
-    at(3370, "Label1.Visible", "true");
-    at(3370, "Label2.Visible", "true");
+    std::vector<Step> later;
+    for (const auto& f : expected::DemoFrames)
+        if (f.ms > 0)
+            later.push_back({f.ms, "Image1.Picture", frame(f.frame)});
+    for (const auto& l : expected::DemoLetters)
+        for (int i = l.firstStroke; i <= l.lastStroke; ++i)
+            later.push_back({l.ms, QStringLiteral("Line1(%1).Visible").arg(i), "true"});
+    for (const auto& c : expected::DemoColours)
+        later.push_back(
+            {c.ms, "Demoform.BackColor", QStringLiteral("#%1").arg(c.rgb, 6, 16, QLatin1Char('0')).toUpper()});
+    later.push_back({expected::DemoTallFrameMs, "Image1.Top", "0"});
+    later.push_back({expected::DemoLabelsMs, "Label1.Visible", "true"});
+    later.push_back({expected::DemoLabelsMs, "Label2.Visible", "true"});
+    // At one moment the program makes its changes in this order: the letter's
+    // strokes, the stage, the colour, the labels.
+    auto order = [](const Step& s) {
+        if (s.what.startsWith(u"Line1"))
+            return 0;
+        if (s.what == u"Image1.Top")
+            return 1;
+        if (s.what == u"Image1.Picture")
+            return 2;
+        if (s.what == u"Demoform.BackColor")
+            return 3;
+        return 4;
+    };
+    std::stable_sort(later.begin(), later.end(),
+        [&](const Step& a, const Step& b) { return a.time != b.time ? a.time < b.time : order(a) < order(b); });
+    t.insert(t.end(), later.begin(), later.end());
     return t;
 }
 
-TEST_F(DemoTest, ShowRunsTheWholeTimelineToTheMillisecondAndReturnsAt5870)
+TEST_F(DemoTest, ShowRunsTheWholeTimelineToTheMillisecondAndReturnsAtItsEnd)
 {
     VirtualTime t;
     RecordingSound sound;
     demo.Show();
 
-    EXPECT_EQ(t.now(), 5870);
+    EXPECT_EQ(t.now(), expected::DemoEndMs);
     EXPECT_EQ(stepsOf(t.trace, Home), expectedTimeline());
     EXPECT_EQ(sound.timedRequests(), QStringList({"0 stop", "0 play " + folders.inCurrent("TODEMO.WAV")}));
     EXPECT_TRUE(demo.isLoaded()) << "Main unloads the window, not the demo itself";
@@ -96,14 +105,14 @@ TEST_F(DemoTest, EventsAreProcessedBeforeAndAfterEverySleepAndNoSleepIsLongerTha
     const std::vector<qint64>& pumps = t.clock.pumps();
     ASSERT_FALSE(pumps.empty());
     EXPECT_EQ(pumps.front(), 0);
-    EXPECT_EQ(pumps.back(), 5870);
+    EXPECT_EQ(pumps.back(), expected::DemoEndMs);
     qint64 longest = 0;
     for (size_t i = 1; i < pumps.size(); ++i)
         longest = std::max(longest, pumps[i] - pumps[i - 1]);
     EXPECT_EQ(longest, 500);
     // The Load event's own, then both ends of each of the 57 pauses.
     EXPECT_EQ(pumps.size(), 1u + 2 * 57);
-    EXPECT_EQ(std::count(pumps.begin(), pumps.end(), 2370), 2)
+    EXPECT_EQ(std::count(pumps.begin(), pumps.end(), expected::DemoBlackMs), 2)
         << "the end of the flash and the start of the black pause";
 }
 
@@ -119,7 +128,7 @@ TEST_F(DemoTest, TheStageStandsOnTheSameFloorWithEveryFrame)
         QRect rect;
     };
     std::vector<Sample> samples;
-    for (int ms = 0; ms <= 5870; ms += 10)
+    for (int ms = 0; ms <= expected::DemoEndMs; ms += 10)
         t.at(ms, [&] {
             if (demo.widget() && demo.widget()->isVisible())
                 samples.push_back({t.now(), demo.Image1.picture().asset, demo.Image1.Top(), demo.Image1.pixelRect()});
@@ -168,7 +177,7 @@ TEST_P(DemoKeyTest, AKeyWithShiftCtrlOrAltCutsTheJingleOffAndTheDemoRunsOn)
                  << "3120 stop";
     EXPECT_EQ(sound.timedRequests(), expected);
     EXPECT_EQ(demo.NoPlayMode, c.silences ? True : False);
-    EXPECT_EQ(t.now(), 5870);
+    EXPECT_EQ(t.now(), expected::DemoEndMs);
     EXPECT_EQ(stepsOf(t.trace, Home), expectedTimeline()) << "the key changes nothing on the screen";
 }
 
@@ -229,7 +238,7 @@ TEST_P(DemoJingleTest, TheJingleIsLookedUpInTheCurrentDirectoryThenTheDataFolder
     else if (heard == "beep")
         expected = {"0 stop", "0 beep"};
     EXPECT_EQ(sound.timedRequests(), expected);
-    EXPECT_EQ(t.now(), 5870) << "the demo runs on whatever the jingle does";
+    EXPECT_EQ(t.now(), expected::DemoEndMs) << "the demo runs on whatever the jingle does";
     EXPECT_EQ(stepsOf(t.trace, Home), expectedTimeline());
 }
 
@@ -246,7 +255,7 @@ TEST_F(DemoTest, WithoutASoundServerTheDemoRunsSilentlyToItsEnd)
     EnvironmentVariable noServer("PULSE_SERVER", "unix:/nonexistent/fuwapomu-test/native");
     VirtualTime t;
     demo.Show();
-    EXPECT_EQ(t.now(), 5870);
+    EXPECT_EQ(t.now(), expected::DemoEndMs);
     EXPECT_EQ(stepsOf(t.trace, Home), expectedTimeline());
 }
 
@@ -277,9 +286,9 @@ TEST_F(DemoTest, MainShowsTheDemoOnceAndUnloadsItBeforeTheSelection)
     const auto l = loads(t.trace);
     ASSERT_EQ(l.size(), 3u) << describeLoads(t.trace).toStdString();
     EXPECT_EQ(describe(l[0]), "0 Demoform.Loaded=true");
-    EXPECT_EQ(describe(l[1]), "5870 Demoform.Loaded=false");
-    EXPECT_EQ(describe(l[2]), "5870 SentakuGamen.Loaded=true");
-    EXPECT_EQ(t.trace.of(QString(), "Visible").size(), 2u) << "each window shown once";
+    EXPECT_EQ(describe(l[1]), QStringLiteral("%1 Demoform.Loaded=false").arg(expected::DemoEndMs));
+    EXPECT_EQ(describe(l[2]), QStringLiteral("%1 SentakuGamen.Loaded=true").arg(expected::DemoEndMs));
+    EXPECT_EQ(entriesOf(t.trace, QString(), "Visible").size(), 2u) << "each window shown once";
     EXPECT_EQ(sound.timedRequests(), QStringList({"0 stop", "0 play " + folders.inCurrent("TODEMO.WAV")}))
         << "the jingle is not stopped when the demo ends";
     SentakuGamen::instance().Unload();
@@ -320,9 +329,11 @@ void runWholeProgram()
 TEST_F(DemoTest, TheWholeProgramRunsFromTheDemoUntilACloseBoxEndsIt)
 {
     EXPECT_EXIT(runWholeProgram(), ::testing::ExitedWithCode(0),
-        "windows: 0 Demoform\\.Loaded=true, 5870 Demoform\\.Loaded=false, 5870 SentakuGamen\\.Loaded=true, "
-        "[0-9]+ SentakuGamen\\.Loaded=false, [0-9]+ MainGamen\\.Loaded=true, [0-9]+ MainGamen\\.Loaded=false, "
-        "[0-9]+ SentakuGamen\\.Loaded=true\n");
+        "windows: 0 Demoform\\.Loaded=true, " + std::to_string(expected::DemoEndMs) + " Demoform\\.Loaded=false, "
+            + std::to_string(expected::DemoEndMs)
+            + " SentakuGamen\\.Loaded=true, "
+              "[0-9]+ SentakuGamen\\.Loaded=false, [0-9]+ MainGamen\\.Loaded=true, [0-9]+ MainGamen\\.Loaded=false, "
+              "[0-9]+ SentakuGamen\\.Loaded=true\n");
 }
 
 } // namespace

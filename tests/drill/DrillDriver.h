@@ -65,7 +65,7 @@ protected:
     QStringList said() const
     {
         QStringList sentences;
-        for (const TraceEntry& e : time.trace.of(QStringLiteral("PiPiSerif"), QStringLiteral("Caption")))
+        for (const TraceEntry& e : entriesOf(time.trace, QStringLiteral("PiPiSerif"), QStringLiteral("Caption")))
             sentences << e.value;
         return sentences;
     }

@@ -4,6 +4,7 @@
 
 #include "drill/DrillDriver.h"
 #include "support/Cases.h"
+#include "support/ExpectedTimelines.h"
 #include "toolkit/Runtime.h"
 
 #include <QApplication>
@@ -37,8 +38,8 @@ std::vector<Step> controlChanges(const ScreenTrace& trace)
 // The seven frames of a talk (2 and 3) or of a hint (0 and 1), 100 ms apart.
 void mascot(std::vector<Step>& changes, qint64 from, int closedFrame, int openFrame)
 {
-    for (int step = 0; step < 7; ++step)
-        changes.push_back({from + 100 * step, "Image1.Picture",
+    for (int step = 0; step < expected::DrillTalkSteps; ++step)
+        changes.push_back({from + expected::TalkStepMs * step, "Image1.Picture",
             QStringLiteral("MainGamen.Image2(%1)").arg(step % 2 == 0 ? closedFrame : openFrame)});
 }
 void talk(std::vector<Step>& changes, qint64 from) { mascot(changes, from, 2, 3); }
@@ -322,7 +323,7 @@ TEST_F(DrillTest, CourseThreeHintFollowsTheEntriesAtEveryPress)
     EXPECT_EQ(runDrill(), 6400);
 
     QStringList frames;
-    for (const TraceEntry& e : time.trace.of("Image1", "Picture"))
+    for (const TraceEntry& e : entriesOf(time.trace, "Image1", "Picture"))
         if (e.time >= 800 && e.time < 4000)
             frames << e.value.right(2);
     EXPECT_EQ(stepsOf(time.trace, Home, {"PiPihint.Caption"}),

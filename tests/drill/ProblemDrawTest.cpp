@@ -1,6 +1,10 @@
 // The draw is fed exact r values through a scripted source, so every raw pair of a
 // course can be walked and the accepted problems counted and bounded.
 #include "drill/Problem.h"
+#include "drill/Random.h"
+
+#include "drill/Courses.h"
+#include "drill/HintText.h"
 
 #include "support/Fakes.h"
 
@@ -252,6 +256,39 @@ TEST_P(OwnGeneratorDraw, StaysInsideTheCourse)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drill, OwnGeneratorDraw, testing::ValuesIn(courseShapes));
+
+// A course is one row of the course table: walking every raw pair of each row,
+// the draw keeps to that row's ranges and acceptance, whatever rows there are.
+TEST(CourseTable, EveryCourseDrawsTheProblemsOfItsOwnRow)
+{
+    for (const Course& course : Courses) {
+        SCOPED_TRACE(testing::Message() << "course " << course.number);
+        const Walk walk
+            = walkAllRawPairs(course.number, course.dividendSpan, course.dividendOffset, course.divisorOffset);
+        ASSERT_FALSE(walk.accepted.empty());
+        for (const auto& [dividend, divisor] : walk.accepted) {
+            EXPECT_EQ(dividend % divisor != 0, course.hasRemainder) << dividend << " / " << divisor;
+            EXPECT_LE(dividend / course.quotientScale / divisor, course.largestQuotient)
+                << dividend << " / " << divisor;
+        }
+    }
+}
+
+// Only the table's numbers can be chosen; any other is the program's own fault,
+// and it must not be drilled as some other course in a release build.
+TEST(CourseTableDeathTest, ANumberNoCourseHasEndsTheProgramInEveryBuild)
+{
+    qint16 highest = 0;
+    for (const Course& course : Courses)
+        highest = std::max(highest, course.number);
+    for (const qint16 unknown : {qint16(0), qint16(-1), qint16(highest + 1)}) {
+        SCOPED_TRACE(testing::Message() << "course " << unknown);
+        ScriptedRandom source({0.5, 0.5, 0.5, 0.5});
+        qint16 dividend = 0, divisor = 0;
+        EXPECT_DEATH(DrawProblem(source, unknown, dividend, divisor), "there is no course");
+        EXPECT_DEATH(HintText(unknown, 45, 8, u"", u""), "there is no course");
+    }
+}
 
 } // namespace
 } // namespace fuwapomu

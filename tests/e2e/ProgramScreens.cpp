@@ -1,5 +1,7 @@
 #include "ProgramScreens.h"
 
+#include "support/ExpectedTimelines.h"
+
 #include "demo/Demoform.h"
 #include "drill/MainGamen.h"
 #include "selection/SentakuGamen.h"
@@ -251,8 +253,9 @@ void ProgramScreens::passDemo()
         << "the demo's own black reaches its top edge";
 
     m_x.waitUntil(QStringLiteral("the demo window has gone"), [&] { return !m_x.window(DemoTitle()); });
-    // The demo's pauses add up to 5870 ms; the program can only take longer.
-    EXPECT_GE(onScreen.elapsed(), 5000) << "the demo stays about six seconds";
+    // The demo's pauses add up to its whole length; the program can only take
+    // longer, less the time it took to see the window come.
+    EXPECT_GE(onScreen.elapsed(), expected::DemoEndMs - 870) << "the demo stays about six seconds";
 }
 
 ManagedWindow ProgramScreens::awaitFramedWindow(const QString& what, const QString& title, QSize clientSize)

@@ -9,8 +9,10 @@
 #include "drill/DrillLoop.h"
 #include "drill/MainGamen.h"
 #include "drill/Problem.h"
+#include "drill/Random.h"
 #include "selection/SentakuGamen.h"
 #include "support/Cases.h"
+#include "support/ExpectedTimelines.h"
 #include "support/Fakes.h"
 #include "support/Harness.h"
 #include "support/Screen.h"
@@ -31,8 +33,8 @@ using namespace fuwapomu::test;
 namespace {
 
 const QStringList Windows = {"Demoform.Loaded", "SentakuGamen.Loaded", "MainGamen.Loaded"};
-const QStringList Selection = {"Label1.Caption", "Picture1.Visible", "Command1(0).Enabled", "Command1(1).Enabled",
-    "Command1(2).Enabled", "SentakuGamen.Loaded", "MainGamen.Loaded"};
+const QStringList Selection = QStringList{"Label1.Caption", "Picture1.Visible"} + courseButtonsEnabled()
+    + QStringList{"SentakuGamen.Loaded", "MainGamen.Loaded"};
 
 // The next n values the random source would give if nothing reseeded it. The
 // generator's state cannot be copied from outside, but a child process is an
@@ -151,7 +153,7 @@ TEST_F(ProgramLoop, EndButtonBringsTheSelectionBackAfreshWithTheGreetingAndResee
     runMain();
 
     ASSERT_GE(s1, 0) << "the selection window never came";
-    EXPECT_EQ(s1, 5870) << "the selection comes right after the 5870 ms demo";
+    EXPECT_EQ(s1, expected::DemoEndMs) << "the selection comes right after the demo";
     // The choice closes the window 2300 ms after the click; the end button,
     // clicked once the first question's talk is over, takes 700 ms of talk.
     const qint64 d1 = 3300, e = d1 + 1000, s2 = e + 700, d2 = s2 + 2000 + 2300;
@@ -181,7 +183,7 @@ TEST_F(ProgramLoop, EndButtonBringsTheSelectionBackAfreshWithTheGreetingAndResee
         + blink(2000, false) + std::vector<Step>{{2850, "probe.CourseNo", "3"}};
     EXPECT_EQ(stepsOf(t.trace, Home, again, back, s1 + d2), expected);
 
-    const auto drillCourses = t.trace.of("", "CourseNo");
+    const auto drillCourses = entriesOf(t.trace, "", "CourseNo");
     ASSERT_FALSE(drillCourses.empty());
     EXPECT_EQ(drillCourses.front().value, "2") << "the first drill runs the course chosen first";
 
@@ -210,7 +212,7 @@ TEST_F(ProgramLoop, ChoiceDuringTheGreetingGoesStraightToTheDrillAndLeavesNothin
         (std::vector<Step>{{0, "Demoform.Loaded", "false"}, {0, "SentakuGamen.Loaded", "true"},
             {2600, "SentakuGamen.Loaded", "false"}, {3100, "MainGamen.Loaded", "true"}}));
     EXPECT_EQ(onScreen, (std::vector<int>{0, 0}));
-    EXPECT_EQ(t.trace.valueAt("", "CourseNo", t.now()), "1");
+    EXPECT_EQ(valueAt(t.trace, "", "CourseNo", t.now()), "1");
     EXPECT_EQ(stepsOf(t.trace, Home, {"Label1.Caption"}).back().value, confirmation(0));
     EXPECT_TRUE(drill.widget() && drill.widget()->isVisible());
     EXPECT_EQ(windowsOnScreen(), 1) << "only the drill";

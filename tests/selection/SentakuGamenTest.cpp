@@ -28,8 +28,8 @@ namespace {
 constexpr QRgb BackColour = 0xFFE0C0;
 constexpr QRgb Black = 0x000000;
 
-const QStringList Shown = {"Label1.Caption", "Picture1.Visible", "Command1(0).Enabled", "Command1(1).Enabled",
-    "Command1(2).Enabled", "SentakuGamen.Loaded", "probe.CourseNo"};
+const QStringList Shown = QStringList{"Label1.Caption", "Picture1.Visible"} + courseButtonsEnabled()
+    + QStringList{"SentakuGamen.Loaded", "probe.CourseNo"};
 
 QRgb rgb(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
 
@@ -88,11 +88,15 @@ TEST_F(SelectionWindow, LoadsAsAFixedWindowWithAnEmptyBubbleTheMouthOpenAndEvery
 
 TEST_F(SelectionWindow, CourseButtonsStandInCourseOrderAndTheFirstTwoCaptionsWrapOntoTwoLines)
 {
+    // How the captions of the first three courses wrap; any other fits its button.
+    const int designedLines[] = {2, 2, 1};
     struct Case {
         int index;
         int lines;
     };
-    const Case cases[] = {{0, 2}, {1, 2}, {2, 1}};
+    std::vector<Case> cases;
+    for (int index = 0; index < CourseCount; ++index)
+        cases.push_back({index, index < int(std::size(designedLines)) ? designedLines[index] : 0});
     w.Show();
     int previousTop = -1;
     for (const Case& c : cases) {
@@ -106,7 +110,9 @@ TEST_F(SelectionWindow, CourseButtonsStandInCourseOrderAndTheFirstTwoCaptionsWra
         const QRect room = button->rect().adjusted(4, 0, -4, 0);
         const QRect wrapped
             = metrics.boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, w.Command1(c.index).Caption());
-        EXPECT_EQ(wrapped.height() / metrics.lineSpacing(), c.lines) << Courses[c.index].caption;
+        if (c.lines > 0) {
+            EXPECT_EQ(wrapped.height() / metrics.lineSpacing(), c.lines) << Courses[c.index].caption;
+        }
         EXPECT_LE(wrapped.height(), button->height()) << Courses[c.index].caption << " fits inside its button";
     }
 }
@@ -128,18 +134,20 @@ TEST_F(SelectionWindow, TheGreetingFitsInsideTheBubble)
     EXPECT_LT(lowestText, 87);
 }
 
-TEST_F(SelectionWindow, FocusStartsOnTheFirstCourseAndTabCyclesThroughTheThreeCourses)
+TEST_F(SelectionWindow, FocusStartsOnTheFirstCourseAndTabCyclesThroughTheCourses)
 {
     w.Show();
     QApplication::setActiveWindow(w.widget());
     ASSERT_EQ(QApplication::focusWidget(), w.Command1(0).widget());
-    for (int expected : {1, 2, 0, 1}) {
+    for (int step = 1; step <= CourseCount + 1; ++step) {
+        const int expected = step % int(CourseCount);
         pressKey(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), w.Command1(expected).widget()) << "Tab to Command1(" << expected << ")";
     }
+    // From the second course round to the first again.
     w.Picture1.setVisible(true);
-    pressKey(QApplication::focusWidget(), Qt::Key_Tab);
-    pressKey(QApplication::focusWidget(), Qt::Key_Tab);
+    for (int step = 1; step < CourseCount; ++step)
+        pressKey(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), w.Command1(0).widget()) << "the mouth patch takes no focus";
 }
 
@@ -230,7 +238,7 @@ TEST_F(SelectionWindow, GreetingTalksForEightHundredMillisecondsAndEndsWithTheMo
 
 TEST_F(SelectionWindow, ChoiceIsConfirmedForOnePointFiveSecondsThenTheWindowCloses)
 {
-    for (int index : {0, 1, 2}) {
+    for (int index = 0; index < CourseCount; ++index) {
         SCOPED_TRACE(index);
         CourseNo = 0;
         VirtualTime t;
@@ -289,8 +297,8 @@ TEST_F(SelectionWindow, SecondClickAfterAChoiceDoesNothing)
     t.at(2000, [&] { click(w.Command1(2)); });
     t.at(3000, [&] { click(w.Command1(1)); });
     showGreetAndWaitForACourse();
-    EXPECT_EQ(t.trace.of("Label1", "Caption").size(), 2u) << "the greeting and one choice";
-    EXPECT_EQ(t.trace.valueAt("Label1", "Caption", 3300), confirmation(1));
+    EXPECT_EQ(entriesOf(t.trace, "Label1", "Caption").size(), 2u) << "the greeting and one choice";
+    EXPECT_EQ(valueAt(t.trace, "Label1", "Caption", 3300), confirmation(1));
     EXPECT_EQ(CourseNo, 2);
     EXPECT_EQ(stepsOf(t.trace, Home, {"SentakuGamen.Loaded"}),
         (std::vector<Step>{{0, "SentakuGamen.Loaded", "true"}, {3300, "SentakuGamen.Loaded", "false"}}));
@@ -320,7 +328,7 @@ TEST_F(SelectionWindow, ChoiceDuringTheGreetingReplacesItAndTheRestOfTheGreeting
     EXPECT_EQ(CourseNo, 3);
     EXPECT_EQ(onScreen, 0);
     EXPECT_EQ(w.widget(), nullptr);
-    EXPECT_EQ(t.trace.of("Label1", "Caption").size(), 2u) << "the greeting does not come back";
+    EXPECT_EQ(entriesOf(t.trace, "Label1", "Caption").size(), 2u) << "the greeting does not come back";
 }
 
 } // namespace

@@ -1,21 +1,33 @@
 #include "Timeline.h"
 
+#include "support/ExpectedTimelines.h"
+
 namespace fuwapomu::test {
 
 std::vector<Step> blink(qint64 from, bool visible)
 {
     std::vector<Step> steps;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < expected::GreetingMouthChanges; ++i) {
         visible = !visible;
-        steps.push_back({from + 100 * i, "Picture1.Visible", visible ? "true" : "false"});
+        steps.push_back({from + expected::MouthChangeMs * i, "Picture1.Visible", visible ? "true" : "false"});
     }
     return steps;
 }
 
+QStringList courseButtonsEnabled()
+{
+    QStringList properties;
+    for (qsizetype index = 0; index < CourseCount; ++index)
+        properties << QStringLiteral("Command1(%1).Enabled").arg(index);
+    return properties;
+}
+
 std::vector<Step> buttonsDisabled(qint64 at)
 {
-    return {{at, "Command1(0).Enabled", "false"}, {at, "Command1(1).Enabled", "false"},
-        {at, "Command1(2).Enabled", "false"}};
+    std::vector<Step> steps;
+    for (qsizetype index = 0; index < CourseCount; ++index)
+        steps.push_back({at, QStringLiteral("Command1(%1).Enabled").arg(index), "false"});
+    return steps;
 }
 
 } // namespace fuwapomu::test

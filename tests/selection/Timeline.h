@@ -8,6 +8,7 @@
 #include "support/Steps.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace fuwapomu::test {
@@ -23,9 +24,11 @@ inline QString confirmation(int index)
     return QString::fromUtf8(Courses[index].caption) + SelectionSays::ChoiceEnding;
 }
 
-// Eight toggles of the mouth patch, 100 ms apart, starting from `visible`.
+// The toggles of the mouth patch while the mascot talks, starting from `visible`.
 std::vector<Step> blink(qint64 from, bool visible);
-// The three course buttons disabled at once.
+// The Enabled property of every course button, in the order of the courses.
+QStringList courseButtonsEnabled();
+// Every course button disabled at once, in the order of the courses.
 std::vector<Step> buttonsDisabled(qint64 at);
 
 } // namespace fuwapomu::test

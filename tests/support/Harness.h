@@ -3,6 +3,7 @@
 // stand in for the real ones for the life of a test, and the child's input
 // (clicks, keys, the close box) is scheduled at exact virtual times.
 
+#include "support/VirtualClock.h"
 #include "toolkit/Clock.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Form.h"

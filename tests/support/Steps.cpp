@@ -74,4 +74,22 @@ int timesLoaded(const ScreenTrace& trace, const QString& window)
 
 void probe(const QString& what, const QString& value) { traceChange(QStringLiteral("probe"), QString(), what, value); }
 
+std::vector<TraceEntry> entriesOf(const ScreenTrace& trace, const QString& control, const QString& property)
+{
+    std::vector<TraceEntry> out;
+    for (const auto& e : trace.entries)
+        if (e.control == control && e.property == property)
+            out.push_back(e);
+    return out;
+}
+
+QString valueAt(const ScreenTrace& trace, const QString& control, const QString& property, qint64 time)
+{
+    QString value;
+    for (const auto& e : trace.entries)
+        if (e.time <= time && e.control == control && e.property == property)
+            value = e.value;
+    return value;
+}
+
 } // namespace fuwapomu::test

@@ -41,6 +41,11 @@ std::vector<Step> stepsOf(const ScreenTrace& trace, const QString& home, const Q
 std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b);
 
 // The time the window was loaded for the n-th time (1 = first), or -1.
+// The entries of one control and property, in order.
+std::vector<TraceEntry> entriesOf(const ScreenTrace& trace, const QString& control, const QString& property);
+// The value the property held at the given time ("" if never set by then).
+QString valueAt(const ScreenTrace& trace, const QString& control, const QString& property, qint64 time);
+
 qint64 loadedAt(const ScreenTrace& trace, const QString& window, int n);
 int timesLoaded(const ScreenTrace& trace, const QString& window);
 
