@@ -24,6 +24,9 @@ packages=(
   weston xwayland qt6-wayland python3-xlib
   # the Debian package: its build and its checks
   dpkg-dev debhelper lintian
+  # the bench's busy machine (bench/busy.sh): memory pressure, many runnable
+  # processes and synced writes
+  stress-ng
 )
 
 missing=()

@@ -27,12 +27,23 @@ namespace {
 
 constexpr int BytesPerSecond = 44100 * 2; // the recording: 16-bit mono at 44.1 kHz
 
-// Real time, with the program's events processed meanwhile.
-void waitReal(int ms)
+[[noreturn]] void fail(const std::string& why)
+{
+    std::fprintf(stderr, "%s\n", why.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// Until the recording holds `bytes`, with the program's events processed
+// meanwhile; the recorder may fall behind on a busy computer, so the
+// deadline is generous.
+void waitRecorded(const std::function<qint64()>& recorded, qint64 bytes)
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < ms) {
+    while (recorded() < bytes) {
+        if (timer.elapsed() > 60000)
+            fail("the recording stopped growing");
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(5);
     }
@@ -109,13 +120,6 @@ private:
     QProcess server;
 };
 
-[[noreturn]] void fail(const std::string& why)
-{
-    std::fprintf(stderr, "%s\n", why.c_str());
-    std::fflush(stderr);
-    std::_Exit(1);
-}
-
 // The test's own server with the jingle in the current folder, the program's
 // real sound output pointed at it, and the server's null sink recorded.
 class JingleRecording {
@@ -166,16 +170,16 @@ private:
     Demoform& demo = Demoform::instance();
     VirtualTime t;
     qint64 played = 0, keyPressed = 0, afterwards = 0;
+    // 1.5 s of the jingle recorded, then the key, then 1.5 s more.
     t.at(1000, [&] {
         played = recorded();
-        waitReal(1500);
+        waitRecorded(recorded, played + 3 * BytesPerSecond / 2);
         keyPressed = recorded();
         pressKey(demo.widget(), Qt::Key_Shift, Qt::ShiftModifier);
-        waitReal(1500);
+        waitRecorded(recorded, keyPressed + 3 * BytesPerSecond / 2);
         afterwards = recorded();
     });
     demo.Show();
-    waitReal(300);
     const QByteArray raw = recording.stop();
     // Half a second's allowance at each change for loading and the server's buffers;
     // the jingle is 4.2 s long and loud all through, so it would still sound in the second window.
@@ -229,7 +233,8 @@ constexpr qint64 CheckedSamples = 44100 * 36 / 10;
         fail("the jingle is not 16-bit mono at 44.1 kHz");
 
     Demoform::instance().Show(); // real clock: the demo's pauses really sleep
-    waitReal(500);
+    // The demo outlasts the jingle; half a second more of the recording holds its end.
+    waitRecorded([&] { return recording.recorded(); }, recording.recorded() + BytesPerSecond / 2);
     const QByteArray raw = recording.stop();
     const auto* recorded = reinterpret_cast<const qint16*>(raw.constData());
     const qint64 recordedCount = raw.size() / 2;
