@@ -55,7 +55,7 @@ if [ -n "${BUSY:-}" ]; then
     sleep 5 # the load builds up
 fi
 
-size() { stat -c %s "$1"; }
+size() { stat -c %s "$1" 2>/dev/null || echo 0; }
 
 # Starts recording into $1; returns once the recorder delivers.
 record() {
