@@ -15,10 +15,13 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace fuwapomu;
 using namespace fuwapomu::test;
@@ -219,23 +222,16 @@ qint64 onset(const qint16* samples, qint64 count)
 // How long the jingle's own score is checked for breaks: all of it but its closing chord's fade.
 constexpr qint64 CheckedSamples = 44100 * 36 / 10;
 
-// The whole demo in real time, its waits sleeping the window thread for real,
-// while the jingle is recorded from the server: the recording must not break
-// off where the file does not.
-[[noreturn]] void playTheDemoInRealTime(const QString& pulseaudio, const QString& parec, const QString& folder)
+// Holds a recording against the jingle's score: the recording must not break
+// off where the file does not. Prints the verdict and ends the process.
+[[noreturn]] void judgeBreaks(const QByteArray& raw)
 {
-    JingleRecording recording(pulseaudio, parec, folder);
     QFile jingleFile(QStringLiteral(FUWAPOMU_JINGLE));
     if (!jingleFile.open(QIODevice::ReadOnly))
         fail("cannot read the jingle");
     const std::optional<Wave> jingle = readWave(jingleFile.readAll());
     if (!jingle || jingle->sampleRate != 44100 || jingle->channels != 1 || jingle->bitsPerSample != 16)
         fail("the jingle is not 16-bit mono at 44.1 kHz");
-
-    Demoform::instance().Show(); // real clock: the demo's pauses really sleep
-    // The demo outlasts the jingle; half a second more of the recording holds its end.
-    waitRecorded([&] { return recording.recorded(); }, recording.recorded() + BytesPerSecond / 2);
-    const QByteArray raw = recording.stop();
     const auto* recorded = reinterpret_cast<const qint16*>(raw.constData());
     const qint64 recordedCount = raw.size() / 2;
     const auto* score = reinterpret_cast<const qint16*>(jingle->samples.constData());
@@ -254,6 +250,43 @@ constexpr qint64 CheckedSamples = 44100 * 36 / 10;
     std::fprintf(stderr, "the jingle plays without a break: %s\n", inRecording <= 50 ? "yes" : "no");
     std::fflush(stderr);
     std::_Exit(0);
+}
+
+// The whole demo in real time, its waits sleeping the window thread for real,
+// while the jingle is recorded from the server.
+[[noreturn]] void playTheDemoInRealTime(const QString& pulseaudio, const QString& parec, const QString& folder)
+{
+    JingleRecording recording(pulseaudio, parec, folder);
+    Demoform::instance().Show(); // real clock: the demo's pauses really sleep
+    // The demo outlasts the jingle; half a second more of the recording holds its end.
+    waitRecorded([&] { return recording.recorded(); }, recording.recorded() + BytesPerSecond / 2);
+    judgeBreaks(recording.stop());
+}
+
+// A busy computer can keep every thread of the program from running for a
+// while (waiting for the processor, or for its own code to be read back
+// from disk after the memory ran short): the jingle is played by a process
+// that is stopped outright for a second, early in the tune.
+[[noreturn]] void playWhileTheProgramIsStopped(const QString& pulseaudio, const QString& parec, const QString& folder)
+{
+    JingleRecording recording(pulseaudio, parec, folder);
+    const pid_t player = fork();
+    if (player == 0) {
+        sndPlaySound(QStringLiteral("TODEMO.WAV"), SND_ASYNC);
+        for (;;)
+            pause();
+    }
+    if (player < 0)
+        fail("cannot fork");
+    const qint64 before = recording.recorded();
+    waitRecorded([&] { return recording.recorded(); }, before + BytesPerSecond / 2);
+    kill(player, SIGSTOP);
+    waitRecorded([&] { return recording.recorded(); }, before + 3 * BytesPerSecond / 2);
+    kill(player, SIGCONT);
+    waitRecorded([&] { return recording.recorded(); }, before + 5 * BytesPerSecond);
+    kill(player, SIGKILL);
+    waitpid(player, nullptr, 0);
+    judgeBreaks(recording.stop());
 }
 
 class RealServer {
@@ -290,6 +323,12 @@ protected:
 TEST_F(DemoRealSoundTest, TheJingleKeepsPlayingWhileTheWindowThreadSleeps)
 {
     EXPECT_EXIT(playTheDemoInRealTime(pulseaudio, parec, folders.dataPath()), ::testing::ExitedWithCode(0),
+        "the file has no break: yes\nthe jingle plays without a break: yes");
+}
+
+TEST_F(DemoRealSoundTest, TheJingleKeepsPlayingWhileTheProgramCannotRun)
+{
+    EXPECT_EXIT(playWhileTheProgramIsStopped(pulseaudio, parec, folders.dataPath()), ::testing::ExitedWithCode(0),
         "the file has no break: yes\nthe jingle plays without a break: yes");
 }
 
