@@ -24,19 +24,7 @@ RealClock::RealClock() : m_start(monotonicMs()) { }
 
 qint64 RealClock::now() const { return monotonicMs() - m_start; }
 
-void RealClock::sleep(quint32 ms)
-{
-    using namespace std::chrono;
-    // Further behind than this, the computer has stalled: the run goes on
-    // from now rather than hurrying through its steps.
-    constexpr milliseconds GiveUpBehind{1000};
-    const steady_clock::time_point now = steady_clock::now();
-    const milliseconds asked{ms};
-    if (!m_due || now - *m_due > GiveUpBehind)
-        m_due = now;
-    *m_due += asked;
-    std::this_thread::sleep_until(std::max(*m_due, now + asked / 2));
-}
+void RealClock::sleep(quint32 ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 void RealClock::processEvents()
 {
@@ -49,7 +37,6 @@ void RealClock::processEvents()
 
 void RealClock::waitUntil(const std::function<bool()>& done)
 {
-    m_due.reset();
     while (!done())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
@@ -67,7 +54,6 @@ void RealClock::waitUntilExposed(QWindow* window)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     processEvents(); // paints the first picture and makes sure it reached the screen
-    m_due.reset(); // the window's animations count from here
 }
 
 ProgramIdle::ProgramIdle(qint64 t) : std::runtime_error("the program waits for input and none is scheduled"), at(t) { }

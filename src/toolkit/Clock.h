@@ -5,10 +5,8 @@
 
 #include <QString>
 #include <QtGlobal>
-#include <chrono>
 #include <functional>
 #include <map>
-#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -33,13 +31,6 @@ public:
     virtual void waitUntilExposed(QWindow* window) = 0;
 };
 
-// Sleeps for real. An animation is a run of sleeps with a little work
-// between them; on a busy computer each sleep ends late and the work takes
-// longer, and the run drifts behind its times step by step. So the sleeps of
-// a run keep to a schedule: each ends when the run's steps so far add up to,
-// and lateness is paid back from the next sleeps, none shorter than half of
-// what it asks, so that every step is still seen. A run starts afresh when a
-// window has been shown and after a wait for input.
 class RealClock final : public Clock {
 public:
     RealClock();
@@ -51,9 +42,6 @@ public:
 
 private:
     qint64 m_start;
-    // When the sleeps of the run so far should have ended; none before the
-    // run's first sleep.
-    std::optional<std::chrono::steady_clock::time_point> m_due;
 };
 
 // Raised by VirtualClock::waitUntil when the program waits for input and

@@ -5,9 +5,7 @@
 #include "toolkit/Runtime.h"
 
 #include <QTimer>
-#include <chrono>
 #include <gtest/gtest.h>
-#include <thread>
 
 using namespace fuwapomu;
 using namespace fuwapomu::test;
@@ -46,33 +44,4 @@ TEST(RealClock, WaitReturnsWhenAnEventHandlerSetsTheFlag)
     QTimer::singleShot(20, [&] { flag = 7; });
     WaitUntil([&] { return flag != 0; });
     EXPECT_EQ(flag, 7);
-}
-
-namespace {
-double msSince(std::chrono::steady_clock::time_point from)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
-}
-} // namespace
-
-// Work between two sleeps that overran (as on a busy computer) is paid back
-// from the next sleep, never more than half of it; after a wait for input,
-// or once a window is shown, sleeps count afresh.
-TEST(RealClock, AnimationSleepsKeepToTheirScheduleWithoutHurryingAStep)
-{
-    using namespace std::chrono;
-    RealClock clock;
-    const steady_clock::time_point start = steady_clock::now();
-    clock.sleep(200);
-    std::this_thread::sleep_for(milliseconds(150)); // late by 150 ms
-    steady_clock::time_point sleeping = steady_clock::now();
-    clock.sleep(200);
-    EXPECT_GE(msSince(start), 400) << "never ahead of the schedule";
-    EXPECT_LT(msSince(start), 520) << "the lateness is paid back (550 ms without)";
-    EXPECT_GE(msSince(sleeping), 100) << "a sleep keeps at least half its length";
-
-    clock.waitUntil([] { return true; });
-    sleeping = steady_clock::now();
-    clock.sleep(100);
-    EXPECT_GE(msSince(sleeping), 100) << "after a wait for input, nothing is owed";
 }
