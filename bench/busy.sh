@@ -85,4 +85,5 @@ for ingredient in "${ingredients[@]}"; do
 done
 
 sleep "$seconds" &
-wait $! || true
+pids+=("$!")
+wait "$!" || true
