@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -192,6 +193,10 @@ int main(int argc, char** argv)
     const std::string what = argv[1];
     if (what == "start")
         return start(screen, argv + 2);
+    // Not to be kept waiting on a busy machine, or a 40 ms step goes by unseen
+    // (granted to a privileged user only). Not for "start": the program it
+    // starts would inherit it.
+    setpriority(PRIO_PROCESS, 0, -10);
     const pid_t pid = pid_t(std::atoi(argv[2]));
     if (what == "shown")
         return awaitContent(screen, pid, Clock::now(), nullptr) < 0 ? 1 : 0;

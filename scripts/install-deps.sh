@@ -27,6 +27,9 @@ packages=(
   # the desktop's bell sound is an Ogg Vorbis file, decoded by the program;
   # the tests meet the session-bus autolaunch most desktops have (dbus-launch)
   libvorbis-dev dbus-x11
+  # the bench's busy machine (bench/busy.sh): memory pressure, many runnable
+  # processes and synced writes
+  stress-ng
 )
 
 missing=()

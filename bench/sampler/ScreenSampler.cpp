@@ -151,6 +151,16 @@ QImage XScreen::grab(unsigned long window, const QRect& area)
     return pixels;
 }
 
+QImage XScreen::grabScreen()
+{
+    Display* d = m_x->display;
+    const Window root = DefaultRootWindow(d);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(d, root, &attributes))
+        return {};
+    return grab(root, QRect(0, 0, attributes.width, attributes.height));
+}
+
 Recording record(XScreen& screen, pid_t pid, QSize client, const std::vector<Aspect>& aspects, Clock::time_point start,
     const RecordOptions& options)
 {

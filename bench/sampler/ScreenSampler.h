@@ -47,6 +47,8 @@ public:
     // Pixels of an area of the window, in the window's own coordinates; a
     // null image once the window is gone or no longer viewable.
     QImage grab(unsigned long window, const QRect& area);
+    // The whole screen, as a screenshot shows it.
+    QImage grabScreen();
 
 private:
     struct Connection;

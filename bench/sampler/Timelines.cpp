@@ -83,9 +83,20 @@ std::string describe(const Recording& r)
 
 bool longEnough(const Timeline& timeline, const Recording& r, double nowMs, double marginMs)
 {
+    // A busy machine runs the steps late: the recording goes on while they
+    // still come, up to this long after they are all due.
+    constexpr double LateDeadlineMs = 30000;
     if (r.goneMs >= 0)
         return true;
-    return r.drawnMs >= 0 && nowMs - r.drawnMs > timeline.steps.back().ms + marginMs;
+    if (r.drawnMs < 0)
+        return false;
+    const double due = r.drawnMs + timeline.steps.back().ms;
+    if (nowMs > due + LateDeadlineMs)
+        return true;
+    if (timeline.windowGoes)
+        return false;
+    const double lastChange = r.changes.empty() ? r.drawnMs : std::max(r.drawnMs, r.changes.back().ms);
+    return nowMs > due + marginMs && nowMs > lastChange + marginMs;
 }
 
 Held hold(const Timeline& timeline, const Recording& recording)

@@ -53,8 +53,9 @@ struct Held {
 
 Held hold(const Timeline& timeline, const Recording& recording);
 std::string describe(const Recording& recording);
-// Whether a recording has run long enough for the timeline: its last step is
-// due and a margin has passed (or the window went).
+// Whether a recording has run long enough for the timeline: the window went
+// (where the timeline ends so), or its last step is due and nothing has
+// changed for a margin; at the latest long after the last step was due.
 bool longEnough(const Timeline& timeline, const Recording& recording, double nowMs, double marginMs = 800);
 
 } // namespace fuwapomu::screens

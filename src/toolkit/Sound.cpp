@@ -23,8 +23,6 @@ namespace fuwapomu {
 namespace {
 // Far more than any jingle; a larger file is not read at all.
 constexpr qint64 MaxWaveFileBytes = 64 * 1024 * 1024;
-// How much sound the server holds ahead: a stop request silences it within this.
-constexpr pa_usec_t ServerBufferUs = 50 * 1000;
 // A server that has taken the connection but not answered by then is given up.
 constexpr pa_usec_t ServerAnswerUs = 5 * 1000 * 1000;
 // Far longer than any list of servers; the sound library aborts on a much longer one.
@@ -318,14 +316,18 @@ private:
                        .arg(m_playing->sampleRate));
             return;
         }
+        // The server is asked to hold the whole sound (it caps that at its
+        // largest buffer, 4 MB in PulseAudio): held there, it plays on while
+        // this program waits for the processor or for memory, where one fed
+        // 50 ms at a time broke up on a busy computer. A stop drops it all.
         pa_buffer_attr buffer;
         buffer.maxlength = quint32(-1);
-        buffer.tlength = quint32(pa_usec_to_bytes(ServerBufferUs, &format));
+        buffer.tlength = quint32(m_playing->samples.size());
         buffer.prebuf = quint32(-1);
         buffer.minreq = quint32(-1);
         buffer.fragsize = quint32(-1);
         pa_stream_set_write_callback(m_stream, &PulseOutput::writable, this);
-        if (pa_stream_connect_playback(m_stream, nullptr, &buffer, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) < 0)
+        if (pa_stream_connect_playback(m_stream, nullptr, &buffer, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0)
             dropStream();
     }
 
@@ -349,11 +351,18 @@ private:
         }
     }
 
-    // Called with the loop locked. Disconnecting drops what the server still holds.
+    // Called with the loop locked. The server may hold the whole sound: it is
+    // paused and its buffer emptied at once, before the stream goes.
     void dropStream()
     {
         if (m_stream) {
             pa_stream_set_write_callback(m_stream, nullptr, nullptr);
+            if (pa_stream_get_state(m_stream) == PA_STREAM_READY) {
+                if (pa_operation* o = pa_stream_cork(m_stream, 1, nullptr, nullptr))
+                    pa_operation_unref(o);
+                if (pa_operation* o = pa_stream_flush(m_stream, nullptr, nullptr))
+                    pa_operation_unref(o);
+            }
             pa_stream_disconnect(m_stream);
             pa_stream_unref(m_stream);
             m_stream = nullptr;

@@ -82,7 +82,7 @@ def main():
                 context.iteration(False)
             time.sleep(0.02)
 
-    def wait_for(what, condition, seconds=40):
+    def wait_for(what, condition, seconds=60):
         end = time.monotonic() + seconds
         while time.monotonic() < end:
             pump(0.1)
@@ -179,9 +179,12 @@ def main():
     for name, value in ((QUOTIENT_BOX, dividend // divisor), (REMAINDER_BOX, dividend % divisor)):
         x, y = centre(boxes[name])
         subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True)
-        pump(0.3)
+        wait_for("the focus in the box " + name,
+                 lambda: boxes[name].getState().contains(pyatspi.STATE_FOCUSED))
         subprocess.run(["xdotool", "type", str(value)], check=True)
-    end = time.monotonic() + 30
+        wait_for("%d typed into the box %s" % (value, name),
+                 lambda: boxes[name].queryText().getText(0, -1) == str(value))
+    end = time.monotonic() + 60
     while not said(PRAISE) and time.monotonic() < end:
         subprocess.run(["xdotool", "key", "Return"], check=True)
         pump(1.5)

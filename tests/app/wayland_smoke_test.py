@@ -46,6 +46,10 @@ class Weston:
         env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
         for name in ("WAYLAND_DISPLAY", "DISPLAY"):
             env.pop(name, None)
+        if not xwayland:
+            # Without an X display the windows are seen only in what the
+            # clients ask of weston: its log of the protocol.
+            env["WAYLAND_DEBUG"] = "server"
         self.log = open(self.log_path, "w")
         self.process = subprocess.Popen(args, env=env, stdout=self.log, stderr=subprocess.STDOUT)
         self.x_display = None
@@ -145,7 +149,14 @@ def through_xwayland(binary, runtime):
 def without_xwayland(binary, runtime):
     with program_on_weston(binary, runtime, xwayland=False) as (weston, program, log_path):
         # Past the demo (about six seconds) and into the course selection.
-        time.sleep(12)
+        asked = 'set_title("%s")' % SELECTION_TITLE
+        end = time.monotonic() + 60
+        shown = False
+        while not shown and time.monotonic() < end and program.poll() is None:
+            time.sleep(0.2)
+            with open(weston.log_path, encoding="utf-8", errors="replace") as f:
+                shown = asked in f.read()
+        check(shown, "Wayland alone: the course selection window is asked for after the demo")
         check(program.poll() is None, "Wayland alone: the program runs (status %s)" % program.poll())
         extra = unexpected_output(log_path)
         check(not extra, "Wayland alone: the program prints no error: %s" % extra)

@@ -17,10 +17,13 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace fuwapomu;
 using namespace fuwapomu::test;
@@ -29,12 +32,23 @@ namespace {
 
 constexpr int BytesPerSecond = 44100 * 2; // the recording: 16-bit mono at 44.1 kHz
 
-// Real time, with the program's events processed meanwhile.
-void waitReal(int ms)
+[[noreturn]] void fail(const std::string& why)
+{
+    std::fprintf(stderr, "%s\n", why.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// Until the recording holds `bytes`, with the program's events processed
+// meanwhile; the recorder may fall behind on a busy computer, so the
+// deadline is generous.
+void waitRecorded(const std::function<qint64()>& recorded, qint64 bytes)
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < ms) {
+    while (recorded() < bytes) {
+        if (timer.elapsed() > 60000)
+            fail("the recording stopped growing");
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(5);
     }
@@ -111,13 +125,6 @@ private:
     QProcess server;
 };
 
-[[noreturn]] void fail(const std::string& why)
-{
-    std::fprintf(stderr, "%s\n", why.c_str());
-    std::fflush(stderr);
-    std::_Exit(1);
-}
-
 // The test's own server with the jingle in the current folder, the program's
 // real sound output pointed at it, and the server's null sink recorded.
 class JingleRecording {
@@ -168,16 +175,16 @@ private:
     Demoform& demo = Demoform::instance();
     VirtualTime t;
     qint64 played = 0, keyPressed = 0, afterwards = 0;
+    // 1.5 s of the jingle recorded, then the key, then 1.5 s more.
     t.at(1000, [&] {
         played = recorded();
-        waitReal(1500);
+        waitRecorded(recorded, played + 3 * BytesPerSecond / 2);
         keyPressed = recorded();
         pressKey(demo.widget(), Qt::Key_Shift, Qt::ShiftModifier);
-        waitReal(1500);
+        waitRecorded(recorded, keyPressed + 3 * BytesPerSecond / 2);
         afterwards = recorded();
     });
     demo.Show();
-    waitReal(300);
     const QByteArray raw = recording.stop();
     // Half a second's allowance at each change for loading and the server's buffers;
     // the jingle is 4.2 s long and loud all through, so it would still sound in the second window.
@@ -217,22 +224,16 @@ qint64 onset(const qint16* samples, qint64 count)
 // How long the jingle's own score is checked for breaks: all of it but its closing chord's fade.
 constexpr qint64 CheckedSamples = 44100 * 36 / 10;
 
-// The whole demo in real time, its waits sleeping the window thread for real,
-// while the jingle is recorded from the server: the recording must not break
-// off where the file does not.
-[[noreturn]] void playTheDemoInRealTime(const QString& pulseaudio, const QString& parec, const QString& folder)
+// Holds a recording against the jingle's score: the recording must not break
+// off where the file does not. Prints the verdict and ends the process.
+[[noreturn]] void judgeBreaks(const QByteArray& raw)
 {
-    JingleRecording recording(pulseaudio, parec, folder);
     QFile jingleFile(QStringLiteral(FUWAPOMU_JINGLE));
     if (!jingleFile.open(QIODevice::ReadOnly))
         fail("cannot read the jingle");
     const std::optional<Wave> jingle = readWave(jingleFile.readAll());
     if (!jingle || jingle->sampleRate != 44100 || jingle->channels != 1 || jingle->bitsPerSample != 16)
         fail("the jingle is not 16-bit mono at 44.1 kHz");
-
-    Demoform::instance().Show(); // real clock: the demo's pauses really sleep
-    waitReal(500);
-    const QByteArray raw = recording.stop();
     const auto* recorded = reinterpret_cast<const qint16*>(raw.constData());
     const qint64 recordedCount = raw.size() / 2;
     const auto* score = reinterpret_cast<const qint16*>(jingle->samples.constData());
@@ -251,6 +252,43 @@ constexpr qint64 CheckedSamples = 44100 * 36 / 10;
     std::fprintf(stderr, "the jingle plays without a break: %s\n", inRecording <= 50 ? "yes" : "no");
     std::fflush(stderr);
     std::_Exit(0);
+}
+
+// The whole demo in real time, its waits sleeping the window thread for real,
+// while the jingle is recorded from the server.
+[[noreturn]] void playTheDemoInRealTime(const QString& pulseaudio, const QString& parec, const QString& folder)
+{
+    JingleRecording recording(pulseaudio, parec, folder);
+    Demoform::instance().Show(); // real clock: the demo's pauses really sleep
+    // The demo outlasts the jingle; half a second more of the recording holds its end.
+    waitRecorded([&] { return recording.recorded(); }, recording.recorded() + BytesPerSecond / 2);
+    judgeBreaks(recording.stop());
+}
+
+// A busy computer can keep every thread of the program from running for a
+// while (waiting for the processor, or for its own code to be read back
+// from disk after the memory ran short): the jingle is played by a process
+// that is stopped outright for a second, early in the tune.
+[[noreturn]] void playWhileTheProgramIsStopped(const QString& pulseaudio, const QString& parec, const QString& folder)
+{
+    JingleRecording recording(pulseaudio, parec, folder);
+    const pid_t player = fork();
+    if (player == 0) {
+        sndPlaySound(QStringLiteral("TODEMO.WAV"), SND_ASYNC);
+        for (;;)
+            pause();
+    }
+    if (player < 0)
+        fail("cannot fork");
+    const qint64 before = recording.recorded();
+    waitRecorded([&] { return recording.recorded(); }, before + BytesPerSecond / 2);
+    kill(player, SIGSTOP);
+    waitRecorded([&] { return recording.recorded(); }, before + 3 * BytesPerSecond / 2);
+    kill(player, SIGCONT);
+    waitRecorded([&] { return recording.recorded(); }, before + 5 * BytesPerSecond);
+    kill(player, SIGKILL);
+    waitpid(player, nullptr, 0);
+    judgeBreaks(recording.stop());
 }
 
 class RealServer {
@@ -287,6 +325,12 @@ protected:
 TEST_F(DemoRealSoundTest, TheJingleKeepsPlayingWhileTheWindowThreadSleeps)
 {
     EXPECT_EXIT(playTheDemoInRealTime(pulseaudio, parec, folders.dataPath()), ::testing::ExitedWithCode(0),
+        "the file has no break: yes\nthe jingle plays without a break: yes");
+}
+
+TEST_F(DemoRealSoundTest, TheJingleKeepsPlayingWhileTheProgramCannotRun)
+{
+    EXPECT_EXIT(playWhileTheProgramIsStopped(pulseaudio, parec, folders.dataPath()), ::testing::ExitedWithCode(0),
         "the file has no break: yes\nthe jingle plays without a break: yes");
 }
 

@@ -66,7 +66,7 @@ TEST(HighDpi, WindowsDoubleTheirSizeKeepTheirLayoutAndShowTheDoubleSizePictures)
         {"MainGamen.Image2-2.png", "MainGamen.Image2-2@2x.png", drill::Back(), QRect(0, 0, 300, 300)});
 
     x.requestClose(drillWindow);
-    const std::optional<int> status = x.waitForExit(3000);
+    const std::optional<int> status = x.waitForExit();
     ASSERT_TRUE(status.has_value()) << x.programOutput().toStdString();
     EXPECT_EQ(*status, 0);
 }

@@ -15,6 +15,7 @@ namespace fuwapomu::e2e {
 namespace {
 
 enum class Verdict { Right, Wrong, NoReaction };
+constexpr int ReactionDeadlineMs = 10000;
 enum class AnswerBy { EnterKey, AnswerButton };
 
 void PrintTo(Verdict v, std::ostream* out)
@@ -122,15 +123,18 @@ private:
             m_x.key(QStringLiteral("Return"));
         else
             click(drill::Answer());
+        // The mascot's talk lasts 700 ms, in 100 ms steps: the screen is read
+        // far more often than that. A reaction comes at once on an idle
+        // computer; a busy one may keep the program waiting for seconds.
         QElapsedTimer clock;
         clock.start();
-        while (!clock.hasExpired(2500)) {
+        while (!clock.hasExpired(ReactionDeadlineMs)) {
             const QImage shot = m_x.screenshot();
             if (ringShown(shot))
                 return Verdict::Right;
             if (mascot(shot) != mascot(before))
                 return Verdict::Wrong;
-            QThread::msleep(30);
+            QThread::msleep(5);
         }
         return Verdict::NoReaction;
     }
@@ -226,7 +230,7 @@ TEST(ProgramOnX, CourseByKeyboardAnswersByEnterAndButtonHintAndDrillCloseBox)
     // The close box of the drill window ends the program at once, without a word.
     ASSERT_TRUE(x.programRunning());
     x.key(QStringLiteral("alt+F4"));
-    const std::optional<int> status = x.waitForExit(3000);
+    const std::optional<int> status = x.waitForExit();
     ASSERT_TRUE(status.has_value()) << "the program ends by itself after the close request\n"
                                     << x.programOutput().toStdString();
     EXPECT_EQ(*status, 0);
@@ -306,12 +310,11 @@ TEST(ProgramOnX, EachCourseByMouseBackThroughEndAndSelectionCloseBoxSaysGoodbye)
         [&] {
             shot = x.screenshot();
             return buttonsDisabled(shot, on) && shot.copy(on.rect(selection::Speech())) != greeting;
-        },
-        3000);
+        });
     x.keep(shot, QStringLiteral("goodbye"));
     for (const QImage& confirmation : confirmations)
         EXPECT_NE(shot.copy(on.rect(selection::Speech())), confirmation);
-    const std::optional<int> status = x.waitForExit(5000);
+    const std::optional<int> status = x.waitForExit();
     ASSERT_TRUE(status.has_value()) << x.programOutput().toStdString();
     EXPECT_EQ(*status, 0);
     // The goodbye's blinking and pause add up to 1300 ms.

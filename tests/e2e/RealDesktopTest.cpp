@@ -75,13 +75,16 @@ TEST(RealDesktop, DemoIgnoresCloseRequestsWindowsAreCentredByTheirFramesThreeDig
         demo = x.window(DemoTitle());
         return demo.has_value();
     });
-    QThread::msleep(500);
+    QElapsedTimer onScreen;
+    onScreen.start();
+    x.waitUntil(QStringLiteral("the demo window is painted black"),
+        [&] { return x.screenshot().pixel(demo->client.topRight() + QPoint(-2, 2)) == qRgb(0, 0, 0); });
     x.key(QStringLiteral("alt+F4"));
     x.requestClose(*demo);
-    QThread::msleep(1000);
-    EXPECT_TRUE(x.window(DemoTitle()).has_value())
-        << "the demo is still on the screen after Alt+F4 and a close request";
+    // Had they closed it, it would go at once; it stays its whole run instead.
     x.waitUntil(QStringLiteral("the demo window has gone"), [&] { return !x.window(DemoTitle()); });
+    EXPECT_GE(onScreen.elapsed(), 5000) << "the demo stays its six seconds through Alt+F4 and a close request";
+    EXPECT_TRUE(x.programRunning());
 
     ProgramScreens screens(x);
     const ManagedWindow selection = screens.awaitSelection();
@@ -148,7 +151,7 @@ TEST_P(WindowDestroyedFromOutside, EndsTheProgram)
         target = reachDrill(x, screens, 2);
     }
     x.checkedTool(QStringLiteral("xdotool"), {QStringLiteral("windowclose"), target->id});
-    const std::optional<int> status = x.waitForExit(5000);
+    const std::optional<int> status = x.waitForExit();
     ASSERT_TRUE(status.has_value()) << "the program ends by itself\n" << x.programOutput().toStdString();
     EXPECT_EQ(*status, 1);
     EXPECT_EQ(x.programOutput().count(QLatin1Char('\n')), 1) << x.programOutput().toStdString();
@@ -196,11 +199,15 @@ TEST(Hostile, TenMegabytesPastedIntoAnAnswerBoxLeaveTheProgramIdleAndSmall)
     clipboard.setProcessEnvironment(x.childEnvironment());
     clipboard.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-loops", "1", "-i", paste});
     ASSERT_TRUE(clipboard.waitForStarted(5000));
-    QThread::msleep(500);
+    // Asking what it offers is no paste, and answers once xclip owns the clipboard.
+    x.waitUntil(QStringLiteral("xclip holds the digits"), [&] {
+        return x.tool(QStringLiteral("xclip"), {"-selection", "clipboard", "-o", "-t", "TARGETS"}).exitCode == 0;
+    });
     x.click(drill.centre(drill::Quotient()));
     x.key(QStringLiteral("ctrl+v"));
-    clipboard.waitForFinished(20000);
-    QThread::msleep(2000); // the paste settles
+    const QRect inside = drill.rect(drill::Quotient()).adjusted(3, 3, -3, -3);
+    x.waitUntil(QStringLiteral("the pasted digits in the quotient box"),
+        [&] { return glyphRuns(x.screenshot(), inside) > 3; });
 
     const qint64 pid = x.programPid();
     const qint64 before = cpuTicks(pid);
@@ -341,7 +348,7 @@ TEST_P(StartUpLines, SayWhatIsWrongInOneLine)
     if (c.reachesSelection) {
         ProgramScreens(x).awaitSelection();
     } else {
-        const std::optional<int> status = x.waitForExit(10000);
+        const std::optional<int> status = x.waitForExit();
         ASSERT_TRUE(status.has_value());
         EXPECT_EQ(*status, 1);
     }

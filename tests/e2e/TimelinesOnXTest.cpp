@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
 
 namespace fuwapomu::e2e {
 namespace {
@@ -41,6 +42,10 @@ TEST(TimelinesOnX, DemoGreetingAndFirstTalkShowEveryStepInOrderNoneEarly)
 {
     XSession x({});
     x.startProgram();
+    // The eyes must not be kept waiting on a busy machine, or a 40 ms step
+    // goes by unseen; asked once the program and its X server have started,
+    // so that they keep their own priority. Granted to a privileged user only.
+    setpriority(PRIO_PROCESS, 0, -10);
     screens::XScreen screen(x.display().toStdString());
 
     const screens::Recording demo

@@ -1,5 +1,7 @@
 #include "XSession.h"
 
+#include "ScreenSampler.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -72,11 +74,13 @@ XSession::XSession(Options options) : m_options(options)
     QDir().mkpath(m_shotDir);
 
     startServer();
+    m_screen = std::make_unique<screens::XScreen>(m_display.toStdString());
     startWindowManager();
 }
 
 XSession::~XSession()
 {
+    m_screen.reset(); // before its server goes
     stop(m_program.get());
     for (const QString& process : processesLeftBehind())
         ::kill(pid_t(process.section(QLatin1Char(' '), 0, 0).toLongLong()), SIGKILL);
@@ -246,12 +250,10 @@ QByteArray XSession::checkedTool(const QString& program, const QStringList& argu
 
 QImage XSession::screenshot()
 {
-    const QByteArray png = checkedTool(
-        QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")});
-    QImage shot = QImage::fromData(png, "PNG");
+    const QImage shot = m_screen->grabScreen();
     if (shot.isNull())
-        fail(QStringLiteral("import gave no picture"));
-    m_lastShot = shot.convertToFormat(QImage::Format_RGB32);
+        fail(QStringLiteral("the X server gave no picture of the screen"));
+    m_lastShot = shot;
     return m_lastShot;
 }
 

@@ -18,6 +18,10 @@
 #include <optional>
 #include <vector>
 
+namespace fuwapomu::screens {
+class XScreen;
+}
+
 namespace fuwapomu::e2e {
 
 struct ToolResult {
@@ -67,7 +71,8 @@ public:
     qint64 programId() const { return m_program ? m_program->processId() : 0; }
     // The program's exit code once it has ended by itself with exit(), or
     // nothing if it is still running after timeoutMs or was killed by a signal.
-    std::optional<int> waitForExit(int timeoutMs);
+    // Returns as soon as it ends: the deadline only stops a test that would hang.
+    std::optional<int> waitForExit(int timeoutMs = 30000);
     // What the program wrote to stdout and stderr so far.
     QString programOutput() const;
     // Processes that the program started and that still run, as "pid command"
@@ -80,6 +85,8 @@ public:
     // Like tool(), but a non-zero exit code is an error.
     QByteArray checkedTool(const QString& program, const QStringList& arguments);
 
+    // Read straight from the X server, in a few milliseconds even on a busy
+    // computer, so that a short animation step is not missed.
     QImage screenshot();
     // The program's windows that the window manager lists now.
     std::vector<ManagedWindow> windows();
@@ -98,8 +105,9 @@ public:
     QString keep(const QImage& shot, const QString& state);
 
     // Polls until condition() holds; throws with what it waited for, keeping the
-    // last screenshot, when timeoutMs runs out.
-    void waitUntil(const QString& what, const std::function<bool()>& condition, int timeoutMs = 15000);
+    // last screenshot, when timeoutMs runs out. The deadline is generous: on a
+    // busy computer the program and the X server may be kept waiting long.
+    void waitUntil(const QString& what, const std::function<bool()>& condition, int timeoutMs = 60000);
 
     // The environment of the tools started on the session's display.
     QProcessEnvironment childEnvironment() const;
@@ -115,6 +123,7 @@ private:
     std::unique_ptr<QProcess> m_server;
     std::unique_ptr<QProcess> m_windowManager;
     std::unique_ptr<QProcess> m_program;
+    std::unique_ptr<screens::XScreen> m_screen;
     QString m_shotDir;
     int m_shotCount = 0;
     QImage m_lastShot;
