@@ -1,11 +1,13 @@
 #include "drill/DrillLoop.h"
 
+#include "app/Aloud.h"
 #include "app/FuwaPomu.h"
 #include "drill/Courses.h"
 #include "drill/HintText.h"
 #include "drill/MainGamen.h"
 #include "drill/MascotAnimation.h"
 #include "drill/Problem.h"
+#include "toolkit/Accessible.h"
 #include "toolkit/Runtime.h"
 
 namespace fuwapomu {
@@ -17,6 +19,9 @@ bool courseHasRemainder()
     const Course* course = findCourse(CourseNo);
     return course && course->hasRemainder;
 }
+
+// Tells a screen reader what the mascot has just said on the drill window.
+void announce(const QString& words) { Announce(MainGamen::instance().widget(), words); }
 } // namespace
 
 void ShowDrillScreen()
@@ -45,6 +50,9 @@ void RunDrill()
         window.kazu(1).setCaption(QString::number(Divisor));
         window.syou(0).SetFocus();
         window.PiPiSerif.setCaption(DrillSays::Asking);
+        // The numbers and the division sign are separate labels, and the
+        // sign is not spoken: the problem is told in words with the question.
+        announce(ProblemAloud(Dividend, Divisor) + QLatin1Char(' ') + Aloud(DrillSays::Asking));
         AnimateMascotTalk();
 
         while (ProblemDone == False) {
@@ -75,6 +83,7 @@ void RunDrill()
                 break;
             case ButtonCodes::End:
                 window.PiPiSerif.setCaption(DrillSays::Ending);
+                announce(Aloud(DrillSays::Ending));
                 ProblemDone = True;
                 AnimateMascotTalk();
                 KeepPlaying = False;
@@ -87,6 +96,7 @@ void RunDrill()
 void ReactWrong()
 {
     MainGamen::instance().PiPiSerif.setCaption(DrillSays::Wrong);
+    announce(Aloud(DrillSays::Wrong));
     AnimateMascotTalk();
 }
 
@@ -100,6 +110,7 @@ void ReactCorrect()
         Pause(RingBlinkMs);
     }
     window.PiPiSerif.setCaption(DrillSays::Right);
+    announce(Aloud(DrillSays::Right));
     AnimateMascotTalk();
     window.Shape2(0).setVisible(false);
     window.Shape2(1).setVisible(false);
@@ -111,6 +122,7 @@ void ShowHint(qint16 Dividend, qint16 Divisor)
     window.PiPiSerif.setCaption(DrillSays::Hint);
     window.PiPihint.setCaption(HintText(CourseNo, Dividend, Divisor, window.syou(0).Text(), window.syou(1).Text()));
     window.PiPihint.setVisible(true);
+    announce(Aloud(DrillSays::Hint + QLatin1Char(' ') + window.PiPihint.Caption()));
     AnimateMascotHint();
 }
 
