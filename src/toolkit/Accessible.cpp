@@ -1,6 +1,7 @@
 #include "toolkit/Accessible.h"
 
 #include "toolkit/Clock.h"
+#include "toolkit/Seams.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -118,6 +119,13 @@ void installFactory()
 
 QPointer<Notice> g_lastNotice;
 
+bool listening()
+{
+    if (const bool* standIn = seams::assistiveTechnology.standIn())
+        return *standIn;
+    return QAccessible::isActive();
+}
+
 // When the program last answered a call from the accessibility bus: each
 // arrives as a queued call on the window thread.
 class BusActivity final : public QObject {
@@ -191,7 +199,7 @@ protected:
 
 void Announce(QWidget* window, const QString& words)
 {
-    if (!window || !QAccessible::isActive())
+    if (!window || !listening())
         return;
     installFactory();
     busActivity();
@@ -208,7 +216,7 @@ void Announce(QWidget* window, const QString& words)
 
 void LetLastAnnouncementBeHeard(quint32 waitMs)
 {
-    if (!QAccessible::isActive() || !g_readerReads || !g_lastNotice || g_lastNotice->read)
+    if (!listening() || !g_readerReads || !g_lastNotice || g_lastNotice->read)
         return;
     // The child sees the program end now; only the screen reader still reads.
     for (QWidget* w : QApplication::topLevelWidgets())
