@@ -216,7 +216,7 @@ void Announce(QWidget* window, const QString& words)
 
 void LetLastAnnouncementBeHeard(quint32 waitMs)
 {
-    if (!listening() || !g_readerReads || !g_lastNotice || g_lastNotice->read)
+    if (!listening() || !g_readerReads || !g_lastNotice)
         return;
     // The child sees the program end now; only the screen reader still reads.
     for (QWidget* w : QApplication::topLevelWidgets())

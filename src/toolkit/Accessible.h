@@ -45,8 +45,8 @@ void Announce(QWidget* window, const QString& words);
 // their window is gone.
 constexpr int KeptAnnouncements = 8;
 
-// Called by End: where a screen reader has not yet read the last
-// announcement, hides the windows and gives it up to waitMs to do so.
+// Called by End: where a screen reader reads the announcements, hides the
+// windows and gives it up to waitMs to read the last one and finish with it.
 void LetLastAnnouncementBeHeard(quint32 waitMs);
 
 } // namespace fuwapomu
