@@ -82,8 +82,11 @@ idle_use() {
 
 memory() { awk '/^VmRSS/ { r = $2 } /^RssAnon/ { a = $2 } /^Threads/ { n = $2 } END { printf "%.1f %.1f %d", r / 1024, a / 1024, n }' "/proc/$1/status"; }
 
+# Variables a subject starts with, as NAME=value words.
+declare -A environment
 launch() {
-    (cd "$build" && exec "${command[$1]}") >/dev/null 2>&1 &
+    # shellcheck disable=SC2086
+    (cd "$build" && exec env ${environment[$1]:-} "${command[$1]}") >/dev/null 2>&1 &
     started+=("$!")
     echo "$!"
 }
@@ -116,34 +119,58 @@ measure() {
     # The game: the demo and the greeting on the selection, its idle use there;
     # the first course, the first talk on the drill, memory and idle use there,
     # first with the cursor blinking in the answer box, then with the focus on a
-    # button.
-    pid=$(launch game)
-    result[game.selection]=$na
-    result[game.drill]=$na
-    result[game.button]=$na
-    result[game.memory]=$na
-    if "$screens" demo "$pid" >"$work/timelines" 2>/dev/null; then
-        result[game.selection]=$(idle_use "$pid")
-        if "$screens" drill "$pid" >>"$work/timelines" 2>/dev/null; then
-            result[game.memory]=$(memory "$pid")
-            blinks=$("$screens" changes "$pid" MainGamen 'syou(0)' 1500 2>/dev/null | awk '{ print $2 }')
-            if [ "${blinks:-0}" -gt 0 ]; then
-                result[game.drill]=$(idle_use "$pid")
-            else
-                result[game.drill]="no blinking cursor"
-            fi
-            # From the quotient box, Tab goes on to the answer button.
-            xdotool key Tab
-            sleep 0.2
-            still=$("$screens" changes "$pid" MainGamen 'syou(0)' 1500 2>/dev/null | awk '{ print $2 }')
-            if [ "${still:-1}" -eq 0 ]; then
-                result[game.button]=$(idle_use "$pid")
-            else
-                result[game.button]="cursor still blinking"
+    # button. measure_game SUBJECT [timelines file]
+    measure_game() {
+        local subject=$1 timelines=${2:-/dev/null} pid blinks still
+        pid=$(launch "$subject")
+        result[$subject.selection]=$na
+        result[$subject.drill]=$na
+        result[$subject.button]=$na
+        result[$subject.memory]=$na
+        if "$screens" demo "$pid" >"$timelines" 2>/dev/null; then
+            result[$subject.selection]=$(idle_use "$pid")
+            if "$screens" drill "$pid" >>"$timelines" 2>/dev/null; then
+                result[$subject.memory]=$(memory "$pid")
+                blinks=$("$screens" changes "$pid" MainGamen 'syou(0)' 1500 2>/dev/null | awk '{ print $2 }')
+                if [ "${blinks:-0}" -gt 0 ]; then
+                    result[$subject.drill]=$(idle_use "$pid")
+                else
+                    result[$subject.drill]="no blinking cursor"
+                fi
+                # From the quotient box, Tab goes on to the answer button.
+                xdotool key Tab
+                sleep 0.2
+                still=$("$screens" changes "$pid" MainGamen 'syou(0)' 1500 2>/dev/null | awk '{ print $2 }')
+                if [ "${still:-1}" -eq 0 ]; then
+                    result[$subject.button]=$(idle_use "$pid")
+                else
+                    result[$subject.button]="cursor still blinking"
+                fi
             fi
         fi
+        stop "$pid"
+    }
+    measure_game game "$work/timelines"
+
+    # The game again with accessibility on, as on a desktop whose accessibility
+    # bus runs: a session bus of its own, the accessibility bus started on it,
+    # and Qt's bridge to it switched on (no screen reader listens).
+    dbus-daemon --session --nofork --print-address=3 3>"$work/bus" >/dev/null 2>&1 &
+    local bus_pid=$!
+    started+=("$bus_pid")
+    for _ in $(seq 100); do [ -s "$work/bus" ] && break; sleep 0.1; done
+    local bus
+    bus=$(head -n 1 "$work/bus")
+    if DBUS_SESSION_BUS_ADDRESS=$bus dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+        org.a11y.Bus.GetAddress >/dev/null 2>&1; then
+        command[a11y]=${command[game]}
+        environment[a11y]="DBUS_SESSION_BUS_ADDRESS=$bus QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"
+        measure_game a11y
+    else
+        for key in selection drill button memory; do result[a11y.$key]="no accessibility bus"; done
     fi
-    stop "$pid"
+    stop "$bus_pid"
+    : >"$work/bus"
 
     # The floors: memory once the jingle has played out, then idle use.
     for subject in bare jingle pulse; do
@@ -193,12 +220,21 @@ measure() {
             "$(pick "${result[bare.memory]}" "$n")" "$(pick "${result[jingle.memory]}" "$n")" \
             "$(pick "${result[pulse.memory]}" "$n")" "$unit"
     done
-    for s in "selection (focus on a button):selection" "drill, cursor blinking:drill" "drill, focus on a button:button"; do
+    for m in "resident memory:1:MB" "anonymous memory:2:MB" "threads:3:"; do
+        IFS=: read -r what n unit <<<"$m"
+        row "$what, accessibility on (fuwapomu at the drill)" "$(pick "${result[a11y.memory]}" "$n")" \
+            "$(pick "${result[bare.memory]}" "$n")" "$(pick "${result[jingle.memory]}" "$n")" \
+            "$(pick "${result[pulse.memory]}" "$n")" "$unit"
+    done
+    for s in "selection (focus on a button):selection" "drill, cursor blinking:drill" "drill, focus on a button:button" \
+        "accessibility on, selection:a11y.selection" "accessibility on, drill, cursor blinking:a11y.drill" \
+        "accessibility on, drill, focus on a button:a11y.button"; do
         IFS=: read -r what key <<<"$s"
-        row "idle processor use over ${idle_seconds} s, $what: program" "$(pick "${result[game.$key]}" 1)" \
+        [[ $key == *.* ]] || key=game.$key
+        row "idle processor use over ${idle_seconds} s, $what: program" "$(pick "${result[$key]}" 1)" \
             "$(pick "${result[bare.idle]}" 1)" "$(pick "${result[jingle.idle]}" 1)" "$(pick "${result[pulse.idle]}" 1)" \
             "% of a core"
-        row "idle processor use over ${idle_seconds} s, $what: X server" "$(pick "${result[game.$key]}" 2)" \
+        row "idle processor use over ${idle_seconds} s, $what: X server" "$(pick "${result[$key]}" 2)" \
             "$(pick "${result[bare.idle]}" 2)" "$(pick "${result[jingle.idle]}" 2)" "$(pick "${result[pulse.idle]}" 2)" \
             "% of a core"
     done

@@ -22,6 +22,10 @@ packages=(
   desktop-file-utils appstream
   at-spi2-core python3-pyatspi dbus
   weston xwayland qt6-wayland python3-xlib
+  # the screen reader walk (tests/app/screen_reader_test.py): Debian's screen
+  # reader, the speech server it talks to, whose log gives what it was asked
+  # to say, and the Japanese voice
+  orca speech-dispatcher speech-dispatcher-espeak-ng
   # the Debian package: its build and its checks
   dpkg-dev debhelper lintian
   # the desktop's bell sound is an Ogg Vorbis file, decoded by the program;

@@ -1,5 +1,6 @@
 #include "drill/DrillLoop.h"
 
+#include "app/Aloud.h"
 #include "app/FuwaPomu.h"
 #include "drill/Courses.h"
 #include "drill/HintText.h"
@@ -7,6 +8,7 @@
 #include "drill/MascotAnimation.h"
 #include "drill/Problem.h"
 #include "drill/Random.h"
+#include "toolkit/Accessible.h"
 #include "toolkit/Runtime.h"
 
 namespace fuwapomu {
@@ -14,6 +16,9 @@ namespace fuwapomu {
 namespace {
 // Whether the chosen course asks for a remainder too.
 bool courseHasRemainder() { return courseNumbered(CourseNo).hasRemainder; }
+
+// Tells a screen reader what the mascot has just said on the drill window.
+void announce(const QString& words) { Announce(MainGamen::instance().widget(), words); }
 } // namespace
 
 void ShowDrillScreen()
@@ -42,6 +47,9 @@ void RunDrill()
         window.kazu(1).setCaption(QString::number(Divisor));
         window.syou(0).SetFocus();
         window.PiPiSerif.setCaption(DrillSays::Asking);
+        // The numbers and the division sign are separate labels, and the
+        // sign is not spoken: the problem is told in words with the question.
+        announce(ProblemAloud(Dividend, Divisor) + QLatin1Char(' ') + Aloud(DrillSays::Asking));
         AnimateMascotTalk();
 
         while (ProblemDone == False) {
@@ -72,6 +80,7 @@ void RunDrill()
                 break;
             case ButtonCodes::End:
                 window.PiPiSerif.setCaption(DrillSays::Ending);
+                announce(Aloud(DrillSays::Ending));
                 ProblemDone = True;
                 AnimateMascotTalk();
                 KeepPlaying = False;
@@ -84,6 +93,7 @@ void RunDrill()
 void ReactWrong()
 {
     MainGamen::instance().PiPiSerif.setCaption(DrillSays::Wrong);
+    announce(Aloud(DrillSays::Wrong));
     AnimateMascotTalk();
 }
 
@@ -97,6 +107,7 @@ void ReactCorrect()
         Pause(RingBlinkMs);
     }
     window.PiPiSerif.setCaption(DrillSays::Right);
+    announce(Aloud(DrillSays::Right));
     AnimateMascotTalk();
     window.Shape2(0).setVisible(false);
     window.Shape2(1).setVisible(false);
@@ -108,6 +119,7 @@ void ShowHint(qint16 Dividend, qint16 Divisor)
     window.PiPiSerif.setCaption(DrillSays::Hint);
     window.PiPihint.setCaption(HintText(CourseNo, Dividend, Divisor, window.syou(0).Text(), window.syou(1).Text()));
     window.PiPihint.setVisible(true);
+    announce(Aloud(DrillSays::Hint + QLatin1Char(' ') + window.PiPihint.Caption()));
     AnimateMascotHint();
 }
 

@@ -2,8 +2,10 @@
 // the greeting, the confirmation of a choice and the goodbye.
 #include "selection/SentakuGamen.h"
 
+#include "app/Aloud.h"
 #include "app/FuwaPomu.h"
 #include "drill/Courses.h"
+#include "toolkit/Accessible.h"
 #include "toolkit/Runtime.h"
 
 #include <QWidget>
@@ -145,6 +147,7 @@ void SentakuGamen::Command1_Click(qint16 Index)
 {
     disableCourseButtons(Command1);
     Label1.setCaption(Command1(Index).Caption() + SelectionSays::ChoiceEnding);
+    Announce(widget(), Aloud(Label1.Caption()));
     BlinkMouth();
     // A choice made during the greeting interrupts its blinking half-way.
     Picture1.setVisible(false);
@@ -160,6 +163,7 @@ void SentakuGamen::Form_QueryUnload(qint16&, qint16 UnloadMode)
         return;
     disableCourseButtons(Command1);
     Label1.setCaption(SelectionSays::Goodbye);
+    Announce(widget(), Aloud(SelectionSays::Goodbye));
     BlinkMouth();
     Picture1.setVisible(false);
     Pause(GoodbyeMs);
@@ -170,6 +174,7 @@ void GreetOnSelection()
 {
     SentakuGamen& window = SentakuGamen::instance();
     window.Label1.setCaption(SelectionSays::Greeting);
+    Announce(window.widget(), Aloud(SelectionSays::Greeting));
     window.BlinkMouth();
 }
 

@@ -1,7 +1,15 @@
 #include "toolkit/Accessible.h"
 
+#include "toolkit/Clock.h"
+#include "toolkit/Seams.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <algorithm>
+#include <vector>
 
 namespace fuwapomu {
 
@@ -55,19 +63,182 @@ private:
     bool isText() const { return standIn()->role() == AccessibleStandIn::Role::Text; }
 };
 
+// Whether something has read an announcement in this run: a screen reader
+// that does. Without one the bus may still be on (many desktops keep it on),
+// and the end of the program must not wait for nobody.
+bool g_readerReads = false;
+
+// One announcement: a widget of no size whose name is the sentence.
+class Notice final : public QWidget {
+public:
+    Notice(QWidget* window, const QString& words) : QWidget(window), m_words(words)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(0, 0, 0, 0);
+    }
+
+    QString words() const { return m_words; }
+    // Whether a reader has asked for the words since the notice was shown.
+    bool read = false;
+
+private:
+    QString m_words;
+};
+
+class NoticeInterface final : public QAccessibleWidget {
+public:
+    explicit NoticeInterface(Notice* notice) : QAccessibleWidget(notice, QAccessible::Notification) { }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t != QAccessible::Name)
+            return QString();
+        auto* notice = static_cast<Notice*>(object());
+        notice->read = true;
+        g_readerReads = true;
+        return notice->words();
+    }
+};
+
 QAccessibleInterface* standInFactory(const QString&, QObject* object)
 {
     if (auto* standIn = dynamic_cast<AccessibleStandIn*>(object))
         return new StandInInterface(standIn);
+    if (auto* notice = dynamic_cast<Notice*>(object))
+        return new NoticeInterface(notice);
     return nullptr;
 }
+
+void installFactory()
+{
+    static const bool installed = (QAccessible::installFactory(standInFactory), true);
+    Q_UNUSED(installed);
+}
+
+QPointer<Notice> g_lastNotice;
+
+bool listening()
+{
+    if (const bool* standIn = seams::assistiveTechnology.standIn())
+        return *standIn;
+    return QAccessible::isActive();
+}
+
+// When the program last answered a call from the accessibility bus: each
+// arrives as a queued call on the window thread.
+class BusActivity final : public QObject {
+public:
+    qint64 lastAt = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::MetaCall)
+            lastAt = clock().now();
+        return false;
+    }
+};
+
+BusActivity& busActivity()
+{
+    static BusActivity* const activity = [] {
+        auto* a = new BusActivity;
+        QCoreApplication::instance()->installEventFilter(a);
+        return a;
+    }();
+    return *activity;
+}
+
+// A holder's notices, oldest first.
+std::vector<Notice*> noticesOf(const QObject* holder)
+{
+    std::vector<Notice*> notices;
+    for (QObject* child : holder->children())
+        if (auto* notice = dynamic_cast<Notice*>(child))
+            notices.push_back(notice);
+    return notices;
+}
+
+// Keeps the newest KeptAnnouncements notices of a holder and deletes the rest.
+void dropOldNotices(const QObject* holder)
+{
+    const std::vector<Notice*> notices = noticesOf(holder);
+    for (size_t i = 0; i + KeptAnnouncements < notices.size(); ++i)
+        delete notices[i];
+}
+
+// Where the notices of a hidden window go on being read: a widget that is
+// never shown and lives as long as the program.
+QWidget* keeper()
+{
+    static QWidget* const holder = new QWidget;
+    return holder;
+}
+
+// Moves a window's notices to the keeper when the window is hidden, before it
+// is destroyed.
+class WindowWatch final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide && !e->spontaneous()) {
+            auto* window = static_cast<QWidget*>(watched);
+            for (Notice* notice : noticesOf(window))
+                notice->setParent(keeper());
+            dropOldNotices(keeper());
+        }
+        return false;
+    }
+};
 } // namespace
+
+void Announce(QWidget* window, const QString& words)
+{
+    if (!window || !listening())
+        return;
+    installFactory();
+    busActivity();
+    const QObjectList& children = window->children();
+    if (std::none_of(children.begin(), children.end(), [](QObject* c) { return dynamic_cast<WindowWatch*>(c); }))
+        window->installEventFilter(new WindowWatch(window));
+    auto* notice = new Notice(window, words);
+    dropOldNotices(window);
+    // Showing it tells the bus the notice appeared (state "showing").
+    notice->show();
+    notice->read = false;
+    g_lastNotice = notice;
+}
+
+void LetLastAnnouncementBeHeard(quint32 waitMs)
+{
+    if (!listening() || !g_readerReads || !g_lastNotice)
+        return;
+    // The child sees the program end now; only the screen reader still reads.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        w->hide();
+    Clock& c = clock();
+    const qint64 deadline = c.now() + waitMs;
+    // Once it has the words the reader goes on asking (the notice's role, its
+    // window, what else it says) before it speaks: the program ends when the
+    // reader has read the notice and has then asked nothing for a while.
+    constexpr qint64 QuietMs = 1000;
+    constexpr quint32 PollMs = 20;
+    while (c.now() < deadline && g_lastNotice
+        && !(g_lastNotice->read && c.now() - busActivity().lastAt >= QuietMs)) {
+        c.sleep(PollMs);
+        c.processEvents();
+    }
+}
 
 AccessibleStandIn::AccessibleStandIn(QWidget* surface, Role role, const QRect& rect, const QString& text)
     : QWidget(surface), m_role(role), m_text(words(text))
 {
-    static const bool installed = (QAccessible::installFactory(standInFactory), true);
-    Q_UNUSED(installed);
+    installFactory();
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);

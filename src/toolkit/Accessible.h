@@ -30,4 +30,23 @@ private:
     QString m_text;
 };
 
+// Sentences for a screen reader only. A screen reader says a label's new text
+// only when the label has the focus, and the focus must stay in the child's
+// answer box; so each sentence becomes a notification of its own: a widget of
+// no size on the window that paints nothing, takes no focus and no click,
+// and whose appearance the screen reader announces. A screen reader handles
+// an announcement up to a second or so after it was made and reads the
+// words then, so every sentence keeps its own object and its words: a newer
+// one never overwrites an older one, and the last few outlive their window.
+// Nothing is made while no assistive technology listens.
+void Announce(QWidget* window, const QString& words);
+
+// How many announcements stay readable after newer ones, per window and after
+// their window is gone.
+constexpr int KeptAnnouncements = 8;
+
+// Called by End: where a screen reader reads the announcements, hides the
+// windows and gives it up to waitMs to read the last one and finish with it.
+void LetLastAnnouncementBeHeard(quint32 waitMs);
+
 } // namespace fuwapomu

@@ -1,5 +1,6 @@
 #include "toolkit/Runtime.h"
 
+#include "toolkit/Accessible.h"
 #include "toolkit/Clock.h"
 #include "toolkit/Seams.h"
 
@@ -18,6 +19,7 @@
 namespace fuwapomu {
 
 namespace {
+constexpr quint32 LastAnnouncementWaitMs = 10000;
 int g_handlerDepth = 0;
 std::vector<QPointer<QWidget>> g_graveyard;
 QString g_fatalTitle, g_fatalPreamble;
@@ -62,6 +64,9 @@ void End()
 {
     if (const std::function<void()>* atEnd = seams::atEnd.standIn())
         (*atEnd)();
+    // A screen reader reads an announcement a moment after it was made: the
+    // goodbye must still be there when it does.
+    LetLastAnnouncementBeHeard(LastAnnouncementWaitMs);
     std::fflush(stdout);
     std::fflush(stderr);
     // No destructor may run: the windows and the sound would outlive the

@@ -60,6 +60,9 @@ inline Seam<const QString> soundFolder;
 inline Seam<const std::function<void()>> atEnd;
 // The problems' random numbers: by default the program's own generator.
 inline Seam<RandomSource> random;
+// Whether assistive technology listens: by default what Qt says (on a
+// platform without an accessibility bridge, never).
+inline Seam<const bool> assistiveTechnology;
 } // namespace seams
 
 } // namespace fuwapomu

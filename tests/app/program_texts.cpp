@@ -2,9 +2,11 @@
 // names, the course captions and the mascot's sentences as JSON, read from
 // the windows themselves, so that the display tests written in Python never
 // retype them.
+#include "app/Aloud.h"
 #include "demo/Demoform.h"
 #include "drill/Courses.h"
 #include "drill/DrillLoop.h"
+#include "drill/HintText.h"
 #include "drill/MainGamen.h"
 #include "selection/SentakuGamen.h"
 
@@ -39,9 +41,29 @@ QJsonObject windowTexts(const Form& form)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QJsonArray courses;
-    for (const Course& course : Courses)
+    // "hint COURSE DIVIDEND DIVISOR QUOTIENT": the hint as the screen reader is told it.
+    const QStringList args = app.arguments();
+    if (args.size() == 6 && args[1] == QLatin1String("hint")) {
+        const QString hint = HintText(qint16(args[2].toInt()), qint16(args[3].toInt()), qint16(args[4].toInt()),
+            args[5], QString());
+        std::fputs(Aloud(DrillSays::Hint + QLatin1Char(' ') + hint).toUtf8().constData(), stdout);
+        return 0;
+    }
+    QJsonArray courses, choices;
+    for (const Course& course : Courses) {
         courses.append(QString::fromUtf8(course.caption));
+        choices.append(Aloud(QString::fromUtf8(course.caption) + SelectionSays::ChoiceEnding));
+    }
+    // What the screen reader is told; the problem with 1001 and 2002 for its numbers.
+    const QJsonObject aloud{
+        {"greeting", Aloud(SelectionSays::Greeting)},
+        {"choices", choices},
+        {"goodbye", Aloud(SelectionSays::Goodbye)},
+        {"problem", ProblemAloud(1001, 2002) + QLatin1Char(' ') + Aloud(DrillSays::Asking)},
+        {"wrong", Aloud(DrillSays::Wrong)},
+        {"right", Aloud(DrillSays::Right)},
+        {"ending", Aloud(DrillSays::Ending)},
+    };
     const QJsonObject texts{
         {"demo", windowTexts(Demoform::instance())},
         {"selection", windowTexts(SentakuGamen::instance())},
@@ -55,6 +77,7 @@ int main(int argc, char** argv)
         {"right", DrillSays::Right},
         {"hint", DrillSays::Hint},
         {"ending", DrillSays::Ending},
+        {"aloud", aloud},
     };
     std::fputs(QJsonDocument(texts).toJson().constData(), stdout);
     return 0;
