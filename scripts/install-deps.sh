@@ -24,6 +24,13 @@ packages=(
   weston xwayland qt6-wayland python3-xlib
   # the Debian package: its build and its checks
   dpkg-dev debhelper lintian
+  # The desktops children use, for the end-to-end tests (tests/e2e/DesktopTest.cpp
+  # and the input-method test): the window managers of Xfce, GNOME and KDE
+  # (KWin draws no frames without breeze), the Japanese input method
+  # (ibus with Mozc), xrandr to change the screen's size
+  xfwm4 mutter kwin-x11 breeze
+  ibus ibus-mozc
+  x11-xserver-utils
 )
 
 missing=()

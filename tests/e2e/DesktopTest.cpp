@@ -27,6 +27,7 @@ void expectCentredByFrame(const ManagedWindow& w, const QString& which)
     const std::string where = (which + QStringLiteral(" under ") + XSession::windowManager()).toStdString();
     std::printf("%s: frame %d, %d, %d, %d px from the left, right, top, bottom\n", where.c_str(), left, right, top,
         bottom);
+    std::fflush(stdout);
     EXPECT_GT(w.frameTop, 0) << where << ": the window manager gives it a title bar";
     EXPECT_LE(std::abs(left - right), 1) << where << ": frame " << left << " from the left, " << right << " from the right";
     EXPECT_LE(std::abs(top - bottom), 1) << where << ": frame " << top << " from the top, " << bottom << " from the bottom";

@@ -165,6 +165,7 @@ void XSession::startWindowManager()
         env.insert(QStringLiteral("HOME"), m_dir.filePath(QStringLiteral("home")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("home")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
         const QString bus = QStringLiteral("unix:path=") + m_dir.filePath(QStringLiteral("bus"));
         m_sessionBus = std::make_unique<QProcess>();
         dieWithTest(*m_sessionBus);
@@ -186,9 +187,9 @@ void XSession::startWindowManager()
     m_windowManager->start(command.first(), command.mid(1));
     if (!m_windowManager->waitForStarted(10000))
         fail(QStringLiteral("%1 does not start: %2").arg(name, m_windowManager->errorString()));
-    // wmctrl answers once the window manager has published its list of managed windows.
+    // wmctrl names the window manager once it has announced itself on the screen.
     waitUntil(QStringLiteral("%1 manages the screen").arg(name),
-        [this] { return tool(QStringLiteral("wmctrl"), {QStringLiteral("-l")}).exitCode == 0; }, 60000);
+        [this] { return tool(QStringLiteral("wmctrl"), {QStringLiteral("-m")}).exitCode == 0; }, 60000);
     // Out of the way of every window, so that no tooltip or hover shows.
     moveMouse(QPoint(0, 0));
 }
@@ -290,6 +291,9 @@ std::vector<ManagedWindow> XSession::windows()
         if (listing.exitCode == 0)
             break;
     }
+    // xfwm4 publishes its list only once it manages a window.
+    if (listing.exitCode != 0 && listing.err.contains("Cannot get client list"))
+        return found;
     if (listing.exitCode != 0)
         fail(QStringLiteral("wmctrl -l -p failed: ") + QString::fromUtf8(listing.err));
     const QString list = QString::fromUtf8(listing.out);
