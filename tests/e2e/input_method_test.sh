@@ -35,6 +35,12 @@ wait_for() {
 }
 
 chmod 755 "$work"
+# The tools run as root (openbox, the screenshots) keep what they write here too.
+mkdir -p "$work/root"
+export HOME="$work/root" XDG_CONFIG_HOME="$work/root/config" XDG_CACHE_HOME="$work/root/cache" \
+  XDG_DATA_HOME="$work/root/data" XDG_RUNTIME_DIR="$work/root" NO_AT_BRIDGE=1
+unset DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
+chmod 700 "$work/root"
 home=$work/home
 mkdir -p "$home/.config/mozc" "$work/runtime"
 cat > "$home/.config/mozc/ibus_config.textproto" <<'CONF'
@@ -64,6 +70,9 @@ wait_for 20 "openbox manages the screen" wmctrl -m > /dev/null 2>&1
 # process namespace of their own, so that all of it ends with the test.
 cat > "$work/session.sh" <<'SESSION'
 set -eu
+dbus-daemon --session --nofork --address="unix:path=$XDG_RUNTIME_DIR/bus" &
+for i in $(seq 300); do [ -S "$XDG_RUNTIME_DIR/bus" ] && break; sleep 0.1; done
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
 ibus-daemon --daemonize --replace --panel=disable
 for i in $(seq 300); do ibus list-engine 2> /dev/null | grep -q mozc-jp && break; sleep 0.1; done
 for i in $(seq 300); do
@@ -78,7 +87,7 @@ unshare --pid --fork --kill-child --mount-proc \
   setpriv --reuid="$user" --regid=nogroup --clear-groups --reset-env \
   env HOME="$home" DISPLAY="$DISPLAY" XDG_RUNTIME_DIR="$work/runtime" PATH=/usr/bin:/bin LC_ALL=C.UTF-8 \
   QT_IM_MODULE=ibus XMODIFIERS=@im=ibus NO_AT_BRIDGE=1 GTK_A11Y=none PROGRAM="$binary" PULSE_SERVER="unix:$work/no-sound" \
-  dbus-run-session -- sh "$work/session.sh" > "$work/program.log" 2>&1 &
+  sh "$work/session.sh" > "$work/program.log" 2>&1 &
 pids+=($!)
 
 "$texts" > "$work/texts.json"
