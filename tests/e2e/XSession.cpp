@@ -267,8 +267,12 @@ QByteArray XSession::checkedTool(const QString& program, const QStringList& argu
 
 QImage XSession::screenshot()
 {
-    const QByteArray png = checkedTool(
-        QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")});
+    // Slow under a compositing window manager (mutter) on a busy machine.
+    const ToolResult grab = tool(QStringLiteral("import"),
+        {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")}, 60000);
+    if (grab.exitCode != 0)
+        fail(QStringLiteral("import failed: ") + QString::fromUtf8(grab.err));
+    const QByteArray png = grab.out;
     QImage shot = QImage::fromData(png, "PNG");
     if (shot.isNull())
         fail(QStringLiteral("import gave no picture"));

@@ -141,7 +141,11 @@ def main():
     # mascot talk.
     for digit in range(1, 10):
         if digit > 1:
-            key("BackSpace")
+            # Mozc's window of suggestions may have taken the focus: a click
+            # in the box, as a child would, brings it back.
+            x, y, w, h = box
+            subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1"], check=True)
+            key("End", "BackSpace")
             wait_for("the box is empty", lambda: dark(pixels(box)) < 20)
             subprocess.run(["xdotool", "type", "--delay", "60", str(digit)], check=True)
             before = wait_for("the composed digit", lambda: (lambda p: p if dark(p) > 30 else None)(pixels(box)))
