@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QToolTip>
@@ -155,6 +156,12 @@ protected:
             this, [form, mode] { dispatch([form, mode] { form->closedFromOutside(mode); }); }, Qt::QueuedConnection);
     }
 
+    void moveEvent(QMoveEvent* e) override
+    {
+        QWidget::moveEvent(e);
+        m_form.centreUnforeseenFrame();
+    }
+
     void keyPressEvent(QKeyEvent* e) override
     {
         const qint16 code = keyCode(e->key());
@@ -220,6 +227,7 @@ void Form::Load()
         c->reset();
     m_widget = new FormWidget(*this);
     m_expectedFrame.reset();
+    m_frameToCentre = false;
     m_widget->move(pixels(m_left), pixels(m_top));
     // Children made later lie above earlier ones: make them from back to front.
     for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it)
@@ -260,19 +268,24 @@ void Form::Show()
     // What the window shows right after Show is what the child sees first,
     // however soon the program sleeps.
     clock().waitUntilExposed(m_widget->windowHandle());
-    if (m_design.border != BorderStyle::None && m_expectedFrame && m_expectedFrame->isNull())
-        centreUnforeseenFrame();
+    m_frameToCentre = m_design.border != BorderStyle::None && m_expectedFrame && m_expectedFrame->isNull();
+    centreUnforeseenFrame();
 }
 
 void Form::centreUnforeseenFrame()
 {
+    if (!m_frameToCentre || !m_widget)
+        return;
     // The window manager put the frame it did not tell ahead around the
     // window's centre, rounding the half pixels its own way: with the odd
     // pixel of the window's place that may make a whole pixel. Now that the
     // frame is there, it comes where the place given puts its centre.
+    // On a busy machine the window may be shown before the window manager
+    // has framed it: then this is done when the window manager moves it.
     const std::optional<QRect> frame = drawnFrame(m_widget);
     if (!frame)
         return;
+    m_frameToCentre = false;
     const QSizeF client = m_widget->size();
     const QPointF wanted(m_left / TwipsPerPixel + client.width() / 2, m_top / TwipsPerPixel + client.height() / 2);
     const QPointF off = wanted - QRectF(*frame).center();

@@ -115,6 +115,7 @@ private:
     QPointer<FormWidget> m_widget;
     bool m_loaded = false;
     bool m_closingFromOutside = false;
+    bool m_frameToCentre = false;
     QRgb m_backColor;
     double m_left = 0, m_top = 0;
     mutable std::optional<QMargins> m_expectedFrame;
