@@ -34,6 +34,13 @@ packages=(
   # the bench's busy machine (bench/busy.sh): memory pressure, many runnable
   # processes and synced writes
   stress-ng
+  # The desktops children use, for the end-to-end tests (tests/e2e/DesktopTest.cpp
+  # and the input-method test): the window managers of Xfce, GNOME and KDE
+  # (KWin draws no frames without breeze), the Japanese input method
+  # (ibus with Mozc), xrandr to change the screen's size
+  xfwm4 mutter kwin-x11 breeze
+  ibus ibus-mozc
+  x11-xserver-utils
 )
 
 missing=()

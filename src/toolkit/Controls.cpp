@@ -6,6 +6,7 @@
 #include "toolkit/Trace.h"
 
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -13,6 +14,7 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QTextLayout>
+#include <algorithm>
 #include <climits>
 
 namespace fuwapomu {
@@ -117,7 +119,38 @@ protected:
     {
         QLineEdit::paintEvent(e);
         QPainter p(this);
+        paintComposingMark(p);
         paintSunkenBorder(p, rect());
+    }
+
+    // What an input method is composing: it is not in the box's text yet.
+    void inputMethodEvent(QInputMethodEvent* e) override
+    {
+        m_composing = e->preeditString();
+        m_composingCursor = m_composing.size();
+        for (const QInputMethodEvent::Attribute& a : e->attributes())
+            if (a.type == QInputMethodEvent::Cursor)
+                m_composingCursor = std::clamp(a.start, 0, int(m_composing.size()));
+        QLineEdit::inputMethodEvent(e);
+        update();
+    }
+
+    // Text being composed is underlined, as desktops mark it, so that a child
+    // sees that Enter has yet to take it. The box's big font would put the
+    // font's own underline below the box: this one lies inside the border.
+    void paintComposingMark(QPainter& p) const
+    {
+        if (m_composing.isEmpty())
+            return;
+        const QFontMetrics metrics = fontMetrics();
+        const int cursorX = cursorRect().center().x();
+        const int start = cursorX - metrics.horizontalAdvance(m_composing.left(m_composingCursor));
+        const int end = start + metrics.horizontalAdvance(m_composing);
+        const int inner = SunkenBorderWidth;
+        const int left = std::max(start, inner), right = std::min(end, width() - inner);
+        const int y = height() - inner - ComposingMarkWidth - 1;
+        if (right > left)
+            p.fillRect(QRect(left, y, right - left, ComposingMarkWidth), palette().color(QPalette::Text));
     }
 
     void fitText(const QString& text)
@@ -158,8 +191,11 @@ protected:
     }
 
 private:
+    static constexpr int ComposingMarkWidth = 2;
     TextBox& m_box;
     const QFont m_font;
+    QString m_composing;
+    int m_composingCursor = 0;
 };
 
 Control::Control(Form& form, const ControlDesign& design)

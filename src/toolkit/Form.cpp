@@ -11,7 +11,9 @@
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMoveEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QToolTip>
 #include <QWidget>
 #include <QWindow>
@@ -154,6 +156,12 @@ protected:
             this, [form, mode] { dispatch([form, mode] { form->closedFromOutside(mode); }); }, Qt::QueuedConnection);
     }
 
+    void moveEvent(QMoveEvent* e) override
+    {
+        QWidget::moveEvent(e);
+        m_form.centreUnforeseenFrame();
+    }
+
     void keyPressEvent(QKeyEvent* e) override
     {
         const qint16 code = keyCode(e->key());
@@ -219,6 +227,7 @@ void Form::Load()
         c->reset();
     m_widget = new FormWidget(*this);
     m_expectedFrame.reset();
+    m_frameToCentre = false;
     m_widget->move(pixels(m_left), pixels(m_top));
     // Children made later lie above earlier ones: make them from back to front.
     for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it)
@@ -235,8 +244,13 @@ void Form::Show()
         Load();
     if (!m_loaded || m_widget->isVisible())
         return;
-    m_widget->show();
+    if (m_design.border != BorderStyle::None && m_expectedFrame)
+        showFramed(m_widget, QPoint(pixels(m_left), pixels(m_top)), *m_expectedFrame, [this] { m_widget->show(); });
+    else
+        m_widget->show();
     destroyedWatch().shown.insert(quintptr(m_widget->winId()));
+    if (QScreen* screen = m_widget->screen())
+        QObject::connect(screen, &QScreen::availableGeometryChanged, m_widget, [this] { keepOnScreen(); });
     m_widget->activateWindow();
     traceChange(name(), QString(), QStringLiteral("Visible"), QStringLiteral("true"));
 
@@ -254,6 +268,31 @@ void Form::Show()
     // What the window shows right after Show is what the child sees first,
     // however soon the program sleeps.
     clock().waitUntilExposed(m_widget->windowHandle());
+    m_frameToCentre = m_design.border != BorderStyle::None && m_expectedFrame && m_expectedFrame->isNull();
+    centreUnforeseenFrame();
+}
+
+void Form::centreUnforeseenFrame()
+{
+    if (!m_frameToCentre || !m_widget)
+        return;
+    // The window manager put the frame it did not tell ahead around the
+    // window's centre, rounding the half pixels its own way: with the odd
+    // pixel of the window's place that may make a whole pixel. Now that the
+    // frame is there, it comes where the place given puts its centre.
+    // On a busy machine the window may be shown before the window manager
+    // has framed it: then this is done when the window manager moves it.
+    const std::optional<QRect> frame = drawnFrame(m_widget);
+    if (!frame)
+        return;
+    m_frameToCentre = false;
+    const QSizeF client = m_widget->size();
+    const QPointF wanted(m_left / TwipsPerPixel + client.width() / 2, m_top / TwipsPerPixel + client.height() / 2);
+    const QPointF off = wanted - QRectF(*frame).center();
+    auto step = [](qreal d) { return std::abs(d) > 0.5 ? qRound(d) : 0; };
+    const QPoint by(step(off.x()), step(off.y()));
+    if (!by.isNull())
+        m_widget->move(m_widget->pos() + by);
 }
 
 void Form::Unload()
@@ -268,10 +307,15 @@ void Form::Unload()
 
 void Form::closedFromOutside(qint16 mode)
 {
-    if (!m_loaded)
+    // A close box held down repeats its request while the first QueryUnload
+    // still runs (a goodbye, say): one answer is enough, and handlers nested
+    // once per repeat would only pile up on the stack.
+    if (!m_loaded || m_closingFromOutside)
         return;
+    m_closingFromOutside = true;
     qint16 cancel = 0;
     Form_QueryUnload(cancel, mode);
+    m_closingFromOutside = false;
     if (cancel == 0)
         destroyWindow();
 }
@@ -293,6 +337,7 @@ void Form::destroyWindow()
     m_widget = nullptr;
     if (w->testAttribute(Qt::WA_WState_Created))
         destroyedWatch().shown.erase(quintptr(w->winId()));
+    drawnFrame(w);
     w->destroying = true;
     w->hide();
     traceChange(name(), QString(), QStringLiteral("Loaded"), QStringLiteral("false"));
@@ -310,6 +355,22 @@ void Form::place()
     if (m_expectedFrame && !m_widget->isVisible() && m_widget->testAttribute(Qt::WA_WState_Created))
         position += QPoint(m_expectedFrame->left(), m_expectedFrame->top());
     m_widget->move(position);
+}
+
+void Form::keepOnScreen()
+{
+    if (!m_widget || !m_widget->isVisible() || !m_widget->screen())
+        return;
+    // A screen made smaller (a new resolution, a projector) may leave the
+    // window partly off it, its buttons out of the mouse's reach: it comes
+    // back, in the middle of what is left, its title bar on the screen.
+    const QRect screen = m_widget->screen()->availableGeometry();
+    const QRect frame = m_widget->frameGeometry();
+    if (screen.contains(frame))
+        return;
+    const QPoint centred = screen.topLeft()
+        + QPoint((screen.width() - frame.width()) / 2, (screen.height() - frame.height()) / 2);
+    m_widget->move(std::max(centred.x(), screen.left()), std::max(centred.y(), screen.top()));
 }
 
 void Form::setLeft(double twips)

@@ -107,11 +107,15 @@ private:
     void setTabOrder();
     QSize outerSize() const;
     void place();
+    void keepOnScreen();
+    void centreUnforeseenFrame();
 
     const FormDesign& m_design;
     std::vector<std::unique_ptr<Control>> m_controls;
     QPointer<FormWidget> m_widget;
     bool m_loaded = false;
+    bool m_closingFromOutside = false;
+    bool m_frameToCentre = false;
     QRgb m_backColor;
     double m_left = 0, m_top = 0;
     mutable std::optional<QMargins> m_expectedFrame;

@@ -5,8 +5,10 @@
 #include <QThread>
 #include <QWidget>
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 #include <xcb/xcb.h>
 
@@ -15,6 +17,16 @@ namespace fuwapomu {
 namespace {
 // A window manager that offers the request answers within a few milliseconds.
 constexpr int AnswerTimeoutMs = 250;
+
+// The frame the window manager last drew around a window of the program: a
+// window manager that does not tell ahead draws the same around the next.
+std::optional<QMargins> g_lastFrame;
+
+xcb_connection_t* x11Connection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name)
 {
@@ -40,14 +52,21 @@ std::vector<quint32> cardinals(xcb_connection_t* c, xcb_window_t w, xcb_atom_t p
 }
 } // namespace
 
-QMargins expectedFrameMargins(QWidget* window)
+namespace {
+QMargins logicalMargins(QWidget* window, const std::vector<quint32>& e)
 {
-    if (!window || window->windowFlags() & Qt::FramelessWindowHint)
+    // left, right, top, bottom, in the screen's own pixels
+    const qreal ratio = window->devicePixelRatioF();
+    // Rounded up, so that a window placed at the screen's edge keeps all its frame on the screen.
+    auto logical = [ratio](quint32 v) { return int(std::ceil(v / ratio)); };
+    return QMargins(logical(e[0]), logical(e[2]), logical(e[1]), logical(e[3]));
+}
+
+QMargins askedFrameMargins(QWidget* window)
+{
+    xcb_connection_t* c = x11Connection();
+    if (!c)
         return {};
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection())
-        return {};
-    xcb_connection_t* c = x11->connection();
     const xcb_window_t w = xcb_window_t(window->winId()); // makes the native window, with its hints
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_atom_t supported = atom(c, "_NET_SUPPORTED");
@@ -71,16 +90,93 @@ QMargins expectedFrameMargins(QWidget* window)
     waited.start();
     for (;;) {
         const std::vector<quint32> e = cardinals(c, w, extents, XCB_ATOM_CARDINAL);
-        if (e.size() == 4) { // left, right, top, bottom, in the screen's own pixels
-            const qreal ratio = window->devicePixelRatioF();
-            // Rounded up, so that a window placed at the screen's edge keeps all its frame on the screen.
-            auto logical = [ratio](quint32 v) { return int(std::ceil(v / ratio)); };
-            return QMargins(logical(e[0]), logical(e[2]), logical(e[1]), logical(e[3]));
-        }
+        if (e.size() == 4)
+            return logicalMargins(window, e);
         if (waited.elapsed() > AnswerTimeoutMs)
             return {};
         QThread::msleep(2);
     }
+}
+} // namespace
+
+QMargins expectedFrameMargins(QWidget* window)
+{
+    if (!window || window->windowFlags() & Qt::FramelessWindowHint)
+        return {};
+    const QMargins asked = askedFrameMargins(window);
+    // Some window managers answer with no frame before they frame the window.
+    return asked.isNull() && g_lastFrame ? *g_lastFrame : asked;
+}
+
+std::optional<QRect> drawnFrame(QWidget* window)
+{
+    xcb_connection_t* c = x11Connection();
+    if (!c || !window || !window->testAttribute(Qt::WA_WState_Created)
+        || window->windowFlags() & Qt::FramelessWindowHint)
+        return std::nullopt;
+    const xcb_window_t w = xcb_window_t(window->winId());
+    const std::vector<quint32> e = cardinals(c, w, atom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (e.size() != 4 || !screen)
+        return std::nullopt;
+    xcb_translate_coordinates_reply_t* origin
+        = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, screen->root, 0, 0), nullptr);
+    xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+    std::optional<QRect> frame;
+    if (origin && size) {
+        const qreal ratio = window->devicePixelRatioF();
+        const QRect client(QPoint(qRound(origin->dst_x / ratio), qRound(origin->dst_y / ratio)),
+            QSize(qRound(size->width / ratio), qRound(size->height / ratio)));
+        const QMargins margins = logicalMargins(window, e);
+        if (!margins.isNull()) {
+            g_lastFrame = margins;
+            frame = client.marginsAdded(margins);
+        }
+    }
+    std::free(origin);
+    std::free(size);
+    return frame;
+}
+
+void showFramed(QWidget* window, QPoint frameTopLeft, const QMargins& expected, const std::function<void()>& show)
+{
+    xcb_connection_t* c = x11Connection();
+    if (!window || !c) {
+        show();
+        return;
+    }
+    const xcb_window_t w = xcb_window_t(window->winId());
+    // WM_NORMAL_HINTS: flags, x, y, width, height, ..., win_gravity (the 18th value).
+    constexpr quint32 HintValues = 18, FlagsIndex = 0, XIndex = 1, YIndex = 2, GravityIndex = 17;
+    constexpr quint32 WinGravityFlag = 1u << 9;
+    // Qt writes its own gravity, and the window's place for it, when it maps
+    // the window; the window manager reads them once it handles the map. With
+    // the server held, it reads them only after they have been put right.
+    xcb_grab_server(c);
+    show();
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, HintValues), nullptr);
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= int(HintValues * 4)) {
+        quint32 hints[HintValues];
+        std::memcpy(hints, xcb_get_property_value(reply), sizeof hints);
+        const QPoint at{qint32(hints[XIndex]), qint32(hints[YIndex])};
+        std::optional<quint32> gravity;
+        if (expected.isNull())
+            gravity = XCB_GRAVITY_CENTER; // the frame's centre where the window's is
+        else if (at == frameTopLeft)
+            gravity = XCB_GRAVITY_NORTH_WEST; // the frame's corner there
+        else if (at == frameTopLeft + QPoint(expected.left(), expected.top()))
+            gravity = XCB_GRAVITY_STATIC; // the window there, its frame around it
+        if (gravity) {
+            hints[FlagsIndex] |= WinGravityFlag;
+            hints[GravityIndex] = *gravity;
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
+                HintValues, hints);
+        }
+    }
+    std::free(reply);
+    xcb_ungrab_server(c);
+    xcb_flush(c);
 }
 
 } // namespace fuwapomu

@@ -1,5 +1,5 @@
-// Prints the program's window titles, its controls' texts and accessible
-// names, the course captions and the mascot's sentences as JSON, read from
+// Prints the program's window titles, its controls' texts, accessible
+// names and places, the course captions and the mascot's sentences as JSON, read from
 // the windows themselves, so that the display tests written in Python never
 // retype them.
 #include "app/Aloud.h"
@@ -19,7 +19,8 @@
 using namespace fuwapomu;
 
 namespace {
-// {"title": ..., "controls": {"syou(0)": {"text": ..., "accessibleName": ...}, ...}}
+// {"title": ..., "controls": {"syou(0)": {"text": ..., "accessibleName": ..., "rect": [left, top,
+// width, height] in twips}, ...}}
 QJsonObject windowTexts(const Form& form)
 {
     QJsonObject controls;
@@ -31,8 +32,8 @@ QJsonObject windowTexts(const Form& form)
             texts.insert("text", QString::fromUtf8(design.text));
         if (design.accessibleName)
             texts.insert("accessibleName", QString::fromUtf8(design.accessibleName));
-        if (!texts.isEmpty())
-            controls.insert(c->name(), texts);
+        texts.insert("rect", QJsonArray{design.left, design.top, design.width, design.height});
+        controls.insert(c->name(), texts);
     }
     return {{"title", form.caption()}, {"controls", controls}};
 }

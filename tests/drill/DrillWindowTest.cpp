@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QImage>
+#include <QInputMethodEvent>
+#include <QTextCharFormat>
 #include <QToolTip>
 #include <QWidget>
 
@@ -134,6 +136,45 @@ TEST_F(DrillTest, GrabShowsTheLayoutAtItsTellingPixels)
     for (const QPoint p : {QPoint(10, 40), QPoint(149, 0), QPoint(75, 75), QPoint(0, 149), QPoint(149, 149)})
         EXPECT_EQ(at(ringsShown, 314 + p.x(), 114 + p.y()), frame.pixel(p) & 0xFFFFFF)
             << "the frame fills the sunken box exactly, at " << p.x() << "," << p.y();
+}
+
+// What an input method composes ("１" of the Japanese input method, waiting
+// for Enter) is marked inside the box; once committed it looks as if typed.
+TEST_F(DrillTest, ComposingTextIsMarkedInsideTheAnswerBoxAndCommittedTextIsNot)
+{
+    prepare(2, {FiftyEightByNine});
+    QWidget* box = window.syou(0).widget();
+    QTextCharFormat underlined;
+    underlined.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+    const QString one = QStringLiteral("１");
+    QInputMethodEvent composing(one,
+        {{QInputMethodEvent::TextFormat, 0, int(one.size()), underlined},
+            {QInputMethodEvent::Cursor, int(one.size()), 1, {}}});
+    QApplication::sendEvent(box, &composing);
+    const QImage whileComposing = box->grab().toImage();
+    EXPECT_EQ(window.syou(0).Text(), QString()) << "composing text is no answer yet";
+
+    QInputMethodEvent commit;
+    commit.setCommitString(one);
+    QApplication::sendEvent(box, &commit);
+    box->clearFocus(); // no cursor in either box
+    const QImage committed = box->grab().toImage();
+    EXPECT_EQ(window.syou(0).Text(), one);
+
+    window.syou(1).setText(one);
+    EXPECT_EQ(window.syou(1).widget()->grab().toImage(), committed) << "committed text looks as typed text";
+
+    // The mark: a line in the text colour under the digit, inside the box's border.
+    const QRect inner = box->rect().adjusted(2, 2, -2, -2);
+    int markedRows = 0;
+    for (int y = inner.top(); y <= inner.bottom(); ++y) {
+        int differing = 0;
+        for (int x = inner.left(); x <= inner.right(); ++x)
+            differing += (whileComposing.pixel(x, y) != committed.pixel(x, y));
+        if (differing >= box->fontMetrics().horizontalAdvance(one) / 2)
+            ++markedRows;
+    }
+    EXPECT_GE(markedRows, 2) << "a line at least two pixels thick, as wide as half the digit or more";
 }
 
 } // namespace

@@ -70,6 +70,8 @@ XSession::XSession(Options options) : m_options(options)
     pulseConfig.close();
 
     m_shotDir = QStringLiteral(FUWAPOMU_E2E_SHOTS) + QLatin1Char('/') + currentTestPath();
+    if (windowManager() != QLatin1String("openbox"))
+        m_shotDir += QLatin1Char('-') + windowManager();
     QDir(m_shotDir).removeRecursively();
     QDir().mkpath(m_shotDir);
 
@@ -85,6 +87,7 @@ XSession::~XSession()
     for (const QString& process : processesLeftBehind())
         ::kill(pid_t(process.section(QLatin1Char(' '), 0, 0).toLongLong()), SIGKILL);
     stop(m_windowManager.get());
+    stop(m_sessionBus.get());
     stop(m_server.get());
 }
 
@@ -139,19 +142,60 @@ void XSession::startServer()
     m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
 }
 
+QString XSession::windowManager()
+{
+    return qEnvironmentVariable("FUWAPOMU_WINDOW_MANAGER", QStringLiteral("openbox"));
+}
+
 void XSession::startWindowManager()
 {
+    // The desktops children meet: openbox (the default), xfwm4 (Xfce),
+    // mutter (GNOME on X11) and kwin_x11 (KDE Plasma), named by the
+    // environment. All but openbox want a session bus: one of their own, and
+    // a home of their own for the settings they write.
+    const QString name = windowManager();
+    QProcessEnvironment env = childEnvironment();
+    QStringList command;
+    if (name == QLatin1String("openbox"))
+        command = {QStringLiteral("openbox"), QStringLiteral("--sm-disable")};
+    else if (name == QLatin1String("xfwm4"))
+        command = {QStringLiteral("xfwm4"), QStringLiteral("--compositor=off"), QStringLiteral("--sm-client-disable")};
+    else if (name == QLatin1String("mutter"))
+        command = {QStringLiteral("mutter"), QStringLiteral("--x11"), QStringLiteral("--sm-disable")};
+    else if (name == QLatin1String("kwin_x11"))
+        command = {QStringLiteral("kwin_x11")};
+    else
+        fail(QStringLiteral("unknown window manager %1").arg(name));
+    if (name != QLatin1String("openbox")) {
+        QDir(m_dir.path()).mkdir(QStringLiteral("home"));
+        env.insert(QStringLiteral("HOME"), m_dir.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+        const QString bus = QStringLiteral("unix:path=") + m_dir.filePath(QStringLiteral("bus"));
+        m_sessionBus = std::make_unique<QProcess>();
+        dieWithTest(*m_sessionBus);
+        m_sessionBus->setProcessEnvironment(env);
+        m_sessionBus->setStandardErrorFile(m_dir.filePath(QStringLiteral("dbus.log")));
+        m_sessionBus->start(QStringLiteral("dbus-daemon"),
+            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--address=") + bus});
+        if (!m_sessionBus->waitForStarted(10000))
+            fail(QStringLiteral("dbus-daemon does not start: %1").arg(m_sessionBus->errorString()));
+        waitUntil(QStringLiteral("the session bus listens"),
+            [this] { return QFile::exists(m_dir.filePath(QStringLiteral("bus"))); });
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
+    }
     m_windowManager = std::make_unique<QProcess>();
     dieWithTest(*m_windowManager);
-    m_windowManager->setProcessEnvironment(childEnvironment());
-    m_windowManager->setStandardOutputFile(m_dir.filePath(QStringLiteral("openbox.log")));
-    m_windowManager->setStandardErrorFile(m_dir.filePath(QStringLiteral("openbox.log")), QIODevice::Append);
-    m_windowManager->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    m_windowManager->setProcessEnvironment(env);
+    m_windowManager->setStandardOutputFile(m_dir.filePath(QStringLiteral("wm.log")));
+    m_windowManager->setStandardErrorFile(m_dir.filePath(QStringLiteral("wm.log")), QIODevice::Append);
+    m_windowManager->start(command.first(), command.mid(1));
     if (!m_windowManager->waitForStarted(10000))
-        fail(QStringLiteral("openbox does not start: %1").arg(m_windowManager->errorString()));
-    // wmctrl answers once openbox has published its list of managed windows.
-    waitUntil(QStringLiteral("openbox manages the screen"),
-        [this] { return tool(QStringLiteral("wmctrl"), {QStringLiteral("-l")}).exitCode == 0; });
+        fail(QStringLiteral("%1 does not start: %2").arg(name, m_windowManager->errorString()));
+    // wmctrl names the window manager once it has announced itself on the screen.
+    waitUntil(QStringLiteral("%1 manages the screen").arg(name),
+        [this] { return tool(QStringLiteral("wmctrl"), {QStringLiteral("-m")}).exitCode == 0; }, 60000);
     // Out of the way of every window, so that no tooltip or hover shows.
     moveMouse(QPoint(0, 0));
 }
@@ -272,6 +316,9 @@ std::vector<ManagedWindow> XSession::windows()
         if (listing.exitCode == 0)
             break;
     }
+    // xfwm4 publishes its list only once it manages a window.
+    if (listing.exitCode != 0 && listing.err.contains("Cannot get client list"))
+        return found;
     if (listing.exitCode != 0)
         fail(QStringLiteral("wmctrl -l -p failed: ") + QString::fromUtf8(listing.err));
     const QString list = QString::fromUtf8(listing.out);
@@ -318,15 +365,18 @@ std::optional<ManagedWindow> XSession::window(const QString& title)
 
 void XSession::moveMouse(QPoint p)
 {
+    // xdotool's --sync waits for the pointer to arrive, and for ever when it is there already.
+    const QString at = QString::fromUtf8(checkedTool(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation")}));
+    if (at.startsWith(QStringLiteral("x:%1 y:%2 ").arg(p.x()).arg(p.y())))
+        return;
     checkedTool(QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()), QString::number(p.y())});
 }
 
 void XSession::click(QPoint p)
 {
-    checkedTool(QStringLiteral("xdotool"),
-        {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()), QString::number(p.y()),
-            QStringLiteral("click"), QStringLiteral("1")});
+    moveMouse(p);
+    checkedTool(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
 }
 
 void XSession::type(const QString& text)
@@ -343,6 +393,13 @@ void XSession::key(const QString& keys)
 void XSession::requestClose(const ManagedWindow& window)
 {
     checkedTool(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), window.id});
+}
+
+void XSession::pressAltF4()
+{
+    checkedTool(QStringLiteral("xdotool"),
+        {QStringLiteral("keydown"), QStringLiteral("alt"), QStringLiteral("key"), QStringLiteral("F4"),
+            QStringLiteral("keyup"), QStringLiteral("alt")});
 }
 
 QString XSession::keep(const QImage& shot, const QString& state)

@@ -54,6 +54,9 @@ public:
     XSession(const XSession&) = delete;
     XSession& operator=(const XSession&) = delete;
 
+    // The window manager the sessions run: FUWAPOMU_WINDOW_MANAGER, or openbox.
+    static QString windowManager();
+
     int scaleFactor() const { return m_options.scaleFactor; }
     QSize screenSize() const { return m_options.screen; }
 
@@ -99,6 +102,9 @@ public:
     void key(const QString& keys);
     // The window manager's close request, as its close box sends it.
     void requestClose(const ManagedWindow& window);
+    // Alt+F4 as a person presses it: Alt held down, then F4 (some window
+    // managers ignore both keys pressed in one instant).
+    void pressAltF4();
 
     // Keeps a screenshot of a state the test has checked, under
     // <shots>/<test name>/, so that a failing run can be looked at.
@@ -121,6 +127,7 @@ private:
     QTemporaryDir m_dir;
     QString m_display;
     std::unique_ptr<QProcess> m_server;
+    std::unique_ptr<QProcess> m_sessionBus;
     std::unique_ptr<QProcess> m_windowManager;
     std::unique_ptr<QProcess> m_program;
     std::unique_ptr<screens::XScreen> m_screen;

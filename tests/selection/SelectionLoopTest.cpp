@@ -256,12 +256,11 @@ const CloseCase CloseCases[] = {
         greetingUntil(800) + buttonsDisabled(1000) + std::vector<Step>{{1000, "Label1.Caption", confirmation(1)}}
             + blink(1000, false) + std::vector<Step>{{2100, "Label1.Caption", Goodbye}} + blink(2100, false),
         3400, 2},
-    {"AgainDuringTheGoodbye", {{1000, CloseBoxInput}, {1300, CloseBoxInput}},
+    // A second request (a close key held down) changes nothing: one goodbye, then the end.
+    {"AgainDuringTheGoodbye", {{1000, CloseBoxInput}, {1300, CloseBoxInput}, {1700, OtherProgramInput}},
         greetingUntil(800) + buttonsDisabled(1000) + std::vector<Step>{{1000, "Label1.Caption", Goodbye}}
-            + std::vector<Step>{{1000, "Picture1.Visible", "true"}, {1100, "Picture1.Visible", "false"},
-                {1200, "Picture1.Visible", "true"}, {1300, "Label1.Caption", Goodbye}}
-            + blink(1300, true) + std::vector<Step>{{2100, "Picture1.Visible", "false"}},
-        2600, 0},
+            + blink(1000, false),
+        2300, 0},
 };
 
 void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }

@@ -137,20 +137,29 @@ TEST_F(FormTest, CloseBoxAsksQueryUnloadWithTheCloseBoxReasonThenUnloads)
     EXPECT_FALSE(form.isLoaded());
 }
 
-TEST_F(FormTest, ASecondCloseDuringQueryUnloadIsHandledInsideTheFirst)
+TEST_F(FormTest, CloseRequestsDuringQueryUnloadAreDroppedAndTheWindowStillUnloads)
 {
+    // A close key held down: requests keep coming while the first QueryUnload runs.
     form.onQueryUnload = [this] {
-        if (form.unloadModes.size() == 1) {
+        for (int repeat = 0; repeat < 3; ++repeat) {
             closeBox(form);
             DoEvents();
-            EXPECT_EQ(form.unloadModes.size(), 2u) << "the second close ran inside the first";
+            form.widget()->close();
+            DoEvents();
         }
     };
     form.Show();
     closeBox(form);
     DoEvents();
-    EXPECT_EQ(form.unloadModes, (std::vector<qint16>{CloseReason::CloseBox, CloseReason::CloseBox}));
+    EXPECT_EQ(form.unloadModes, std::vector<qint16>{CloseReason::CloseBox});
     EXPECT_FALSE(form.isLoaded());
+
+    form.onQueryUnload = nullptr;
+    form.Show();
+    closeBox(form);
+    DoEvents();
+    EXPECT_EQ(form.unloadModes, (std::vector<qint16>{CloseReason::CloseBox, CloseReason::CloseBox}))
+        << "a new load answers its close again";
 }
 
 TEST_F(FormTest, CloseFromAnotherProgramIsNeitherTheCloseBoxNorTheProgram)
