@@ -6,4 +6,4 @@ set -euo pipefail
 binary=${FUWAPOMU_BINARY:-$1}
 here=$(cd "$(dirname "$0")" && pwd)
 exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
-  dbus-run-session -- /usr/bin/python3 "$here/accessibility_test.py" "$binary" "$2"
+  dbus-run-session -- /usr/bin/python3 -B "$here/accessibility_test.py" "$binary" "$2"
