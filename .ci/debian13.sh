@@ -50,12 +50,12 @@ mirror_of() {  # mirror_of main|security
             ((want == "security") == security)) { split(uris, u, /[ \t]+/); print u[1]; exit }
       }' "$f"
   done
-  cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+  { cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null || true; } |
     sed -n 's/^deb[ \t]\+\(\[[^]]*\][ \t]\+\)\?//p' |
     awk -v want="$want" '((want == "security") == ($2 ~ /-security/)) { print $1 }'
 }
-mirror=$(mirror_of main | head -1)
-security=$(mirror_of security | head -1)
+mirror=$(mirror_of main | sed -n 1p)
+security=$(mirror_of security | sed -n 1p)
 [ -n "$mirror" ] || die "apt on this machine reads from no Debian mirror"
 
 root_is_whole() {
