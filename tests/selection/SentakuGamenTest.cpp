@@ -131,7 +131,7 @@ TEST_F(SelectionWindow, TheGreetingFitsInsideTheBubble)
 TEST_F(SelectionWindow, FocusStartsOnTheFirstCourseAndTabCyclesThroughTheThreeCourses)
 {
     w.Show();
-    QApplication::setActiveWindow(w.widget());
+    ASSERT_TRUE(activate(w.widget()));
     ASSERT_EQ(QApplication::focusWidget(), w.Command1(0).widget());
     for (int expected : {1, 2, 0, 1}) {
         pressKey(QApplication::focusWidget(), Qt::Key_Tab);
@@ -268,7 +268,7 @@ TEST_F(SelectionWindow, KeyOnTheFocusedFirstCourseChoosesItLikeAClick)
         CourseNo = 0;
         VirtualTime t;
         t.at(1000, [&] {
-            QApplication::setActiveWindow(w.widget());
+            ASSERT_TRUE(activate(w.widget()));
             ASSERT_EQ(QApplication::focusWidget(), w.Command1(0).widget());
             pressKey(QApplication::focusWidget(), c.key, Qt::NoModifier, c.text);
         });
