@@ -55,7 +55,7 @@ done
 desktop-file-validate /usr/share/applications/fuwapomu.desktop
 [ -z "$(desktop-file-validate /usr/share/applications/fuwapomu.desktop 2>&1)" ] ||
   die "desktop-file-validate has something to say"
-appstreamcli validate --no-net --pedantic /usr/share/metainfo/jp.fuwapomu.fuwapomu.metainfo.xml
+bash scripts/validate-metainfo.sh /usr/share/metainfo/jp.fuwapomu.fuwapomu.metainfo.xml
 # The software centres' own view of the installed system finds the game.
 appstreamcli refresh-cache --force >/dev/null
 found=$(appstreamcli get jp.fuwapomu.fuwapomu 2>&1 || true)
