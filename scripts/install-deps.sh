@@ -24,7 +24,6 @@ run_packages=(
   make
   pkgconf
   qt6-base-dev
-  qt6-svg-dev
   libpulse-dev
   qt6-qpa-plugins
   libgl-dev
@@ -42,8 +41,10 @@ run_packages=(
 
 # The tests: GoogleTest, the screen sampler, a private X server, window
 # manager and sound server, the tools that drive and read the screen, the
-# desktop's validators, the accessibility bus, a headless Wayland compositor.
+# desktop's validators, the accessibility bus, a headless Wayland compositor;
+# Qt Svg for the picture generator (-DFUWAPOMU_ASSETGEN=ON).
 test_packages=(
+  qt6-svg-dev
   libgtest-dev
   libx11-dev
   xvfb
