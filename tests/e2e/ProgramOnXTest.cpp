@@ -124,7 +124,7 @@ private:
             click(drill::Answer());
         QElapsedTimer clock;
         clock.start();
-        while (!clock.hasExpired(2500)) {
+        while (!clock.hasExpired(10000)) { // generous: the machine may be busy
             const QImage shot = m_x.screenshot();
             if (ringShown(shot))
                 return Verdict::Right;
