@@ -30,6 +30,10 @@ timings=$(mktemp)
 trap 'rm -f "$timings"' EXIT
 
 [ "$(id -u)" -eq 0 ] || die "run as root (debootstrap, chroot and namespaces need it)"
+mkdir -p "$(dirname "$root")"
+# One run at a time uses the root; another waits for it.
+exec 9>"$root.lock"
+flock 9
 
 # The first URI apt on this machine reads a Debian suite from, and the one it
 # reads security updates from (deb822 .sources files, then one-line lists).
