@@ -23,8 +23,14 @@ step() { printf '\n== Debian 13: %s\n' "$*"; }
 die() { echo "FAILED: $*" >&2; exit 1; }
 timed() {  # timed NAME command...: runs it and says how long it took
   local name=$1 start=$SECONDS; shift
-  "$@"
-  printf '== Debian 13: %s took %d s\n' "$name" $((SECONDS - start)) | tee -a "$timings"
+  local status
+  set +e
+  (set -e; "$@")
+  status=$?
+  set -e
+  printf '== Debian 13: %s took %d s%s\n' "$name" $((SECONDS - start)) "$([ $status -eq 0 ] || echo ", FAILED (status $status)")" |
+    tee -a "$timings"
+  [ $status -eq 0 ] || exit $status
 }
 timings=$(mktemp)
 trap 'rm -f "$timings"' EXIT
