@@ -43,9 +43,9 @@ fi
 
 step "install"
 if dpkg-query -W -f='${db:Status-Abbrev}' fuwapomu 2>/dev/null | grep -q '^i'; then
-  apt-get remove -y -qq fuwapomu >/dev/null
+  apt-get -o DPkg::Lock::Timeout=1200 remove -y -qq fuwapomu >/dev/null
 fi
-apt-get install -y -q "./$deb" >/dev/null
+apt-get -o DPkg::Lock::Timeout=1200 install -y -q "./$deb" >/dev/null
 files=$(dpkg -L fuwapomu)
 for f in /usr/bin/fuwapomu /usr/share/fuwapomu/TODEMO.WAV /usr/share/applications/fuwapomu.desktop \
          /usr/share/metainfo/jp.fuwapomu.fuwapomu.metainfo.xml /usr/share/doc/fuwapomu/copyright \
@@ -98,7 +98,7 @@ step "end-to-end tests against /usr/bin/fuwapomu"
 FUWAPOMU_BINARY=/usr/bin/fuwapomu ctest --test-dir "$build" -L e2e --output-on-failure --timeout 300
 
 step "remove"
-apt-get remove -y -q fuwapomu >/dev/null
+apt-get -o DPkg::Lock::Timeout=1200 remove -y -q fuwapomu >/dev/null
 status=$(dpkg-query -W -f='${db:Status-Abbrev}' fuwapomu 2>/dev/null || true)
 case "$status" in
   ""|un*|pn*) ;;
