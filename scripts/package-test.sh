@@ -24,7 +24,17 @@ step "lintian"
 # Every tag is shown; an error or a warning fails the run. Lintian would
 # rather not run as root: where an unprivileged user can read the package, it
 # runs as that user.
-lint=(lintian --display-info --pedantic --fail-on error,warning "$(realpath "$changes")")
+lint=(lintian --display-info --pedantic --fail-on error,warning)
+# The program has no public homepage. Where AppStream (1.0 on) refuses the
+# metadata for that alone, lintian's AppStream check fails the same way and
+# cannot say why: then, and only then, that one tag is let pass.
+metainfo=assets/jp.fuwapomu.fuwapomu.metainfo.xml
+if ! appstreamcli validate --no-net "$metainfo" >/dev/null 2>&1 &&
+   bash scripts/validate-metainfo.sh "$metainfo" | grep -q 'only the homepage URL is missing'; then
+  echo "lintian: appstream-metadata-validation-failed is let pass (the missing homepage alone)"
+  lint+=(--suppress-tags appstream-metadata-validation-failed)
+fi
+lint+=("$(realpath "$changes")")
 if [ "$(id -u)" -eq 0 ] && runuser -u nobody -- test -r "$(realpath "$deb")" 2>/dev/null; then
   runuser -u nobody -- env HOME=/tmp "${lint[@]}"
 else
