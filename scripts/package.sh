@@ -2,9 +2,11 @@
 # Builds the Debian package with dpkg-buildpackage from a copy of the working
 # tree (the files git tracks or would track) in ./build-deb, or $DEB_BUILD_DIR,
 # so the tree stays clean and the package and its .changes land in one place:
-# build-deb/fuwapomu_<version>_<arch>.deb.
+# build-deb/fuwapomu_<version>_<arch>.deb. First installs what building the
+# package needs and is missing (build-essential, debhelper, lintian...).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh package
 out=$(realpath -m "${DEB_BUILD_DIR:-build-deb}")
 rm -rf "$out"
 mkdir -p "$out/fuwapomu"

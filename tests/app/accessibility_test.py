@@ -11,6 +11,7 @@ are readable, enough to answer a problem without seeing the screen.
 
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -63,9 +64,9 @@ def main():
 
     def on_event(event):
         try:
-            role = event.source.getRoleName()
+            role = event.source.getRole()
         except Exception:
-            role = "?"
+            role = None
         if event.type.startswith("object:text-changed:insert"):
             events.append(("insert", role, str(event.any_data)))
         elif event.type.startswith("object:property-change:accessible-name"):
@@ -116,11 +117,13 @@ def main():
                 out.extend(descendants(child))
         return out
 
+    # Roles are compared as at-spi's role values: their names change between
+    # versions (a "push button" is called "button" from at-spi 2.56 on).
     def showing(nodes, role):
-        return [n for n in nodes if n.getRoleName() == role and n.getState().contains(pyatspi.STATE_SHOWING)]
+        return [n for n in nodes if n.getRole() == role and n.getState().contains(pyatspi.STATE_SHOWING)]
 
     def said(text):
-        return any(kind == "insert" and role == "label" and t == text for kind, role, t in events)
+        return any(kind == "insert" and role == pyatspi.ROLE_LABEL and t == text for kind, role, t in events)
 
     def centre(node):
         e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
@@ -140,6 +143,8 @@ def main():
         if failures:
             log.seek(0)
             print("program output:\n" + log.read())
+        log.close()
+        shutil.rmtree(run_dir, ignore_errors=True)
         return summary()
 
     # The course selection: the greeting is announced, the portrait and the
@@ -147,10 +152,10 @@ def main():
     selection = wait_for("the course selection window on the bus", lambda: window(SELECTION_TITLE), 60)
     wait_for("the greeting announced", lambda: said(GREETING))
     nodes = descendants(selection)
-    check(any(n.name == PORTRAIT for n in showing(nodes, "image")), "the portrait is the picture " + PORTRAIT)
-    buttons = {n.name: n for n in showing(nodes, "push button")}
+    check(any(n.name == PORTRAIT for n in showing(nodes, pyatspi.ROLE_IMAGE)), "the portrait is the picture " + PORTRAIT)
+    buttons = {n.name: n for n in showing(nodes, pyatspi.ROLE_PUSH_BUTTON)}
     check(all(c in buttons for c in COURSES), "the three course buttons read their captions: %s" % sorted(buttons))
-    speech = [n for n in showing(nodes, "label") if n.name == GREETING]
+    speech = [n for n in showing(nodes, pyatspi.ROLE_LABEL) if n.name == GREETING]
     check(len(speech) == 1 and speech[0].queryText().getText(0, -1) == GREETING,
           "the speech label holds the greeting as its name and its text")
 
@@ -161,13 +166,13 @@ def main():
     drill = wait_for("the drill window on the bus", lambda: window(DRILL_TITLE))
     wait_for("the first question announced", lambda: said(ASK))
     nodes = descendants(drill)
-    boxes = {n.name: n for n in showing(nodes, "text")}
+    boxes = {n.name: n for n in showing(nodes, pyatspi.ROLE_TEXT)}
     check(set(boxes) == ANSWER_BOXES, "the answer boxes are named %s: %s" % (sorted(ANSWER_BOXES), sorted(boxes)))
-    check(any(n.name == MASCOT for n in showing(nodes, "image")), "the mascot is the picture " + MASCOT)
-    check(DRILL_BUTTONS <= {n.name for n in showing(nodes, "push button")}, "the drill's buttons read their captions")
+    check(any(n.name == MASCOT for n in showing(nodes, pyatspi.ROLE_IMAGE)), "the mascot is the picture " + MASCOT)
+    check(DRILL_BUTTONS <= {n.name for n in showing(nodes, pyatspi.ROLE_PUSH_BUTTON)}, "the drill's buttons read their captions")
 
     # The problem as a reader finds it: the two numbers left and right of ÷.
-    labels = showing(nodes, "label")
+    labels = showing(nodes, pyatspi.ROLE_LABEL)
     numbers = sorted((centre(n)[0], int(n.name)) for n in labels if re.fullmatch(r"[0-9]+", n.name))
     check(len(numbers) == 2, "the problem's two numbers are readable: %s" % numbers)
     if len(numbers) != 2:

@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # Runs accessibility_test.py against the program given as $1 (or
 # $FUWAPOMU_BINARY) on a private X server, in a session bus of its own; $2 is
-# the program_texts tool.
+# the program_texts tool. The accessibility bus and the desktop settings'
+# cache keep their files in a scratch folder, removed afterwards, not in the
+# user's home.
 set -euo pipefail
 binary=${FUWAPOMU_BINARY:-$1}
 here=$(cd "$(dirname "$0")" && pwd)
-exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
-  dbus-run-session -- /usr/bin/python3 "$here/accessibility_test.py" "$binary" "$2"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+chmod 700 "$scratch"
+XDG_RUNTIME_DIR=$scratch XDG_CACHE_HOME=$scratch/cache XDG_CONFIG_HOME=$scratch/config \
+  xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+  dbus-run-session -- /usr/bin/python3 -B "$here/accessibility_test.py" "$binary" "$2"

@@ -38,7 +38,7 @@ done
 # software-centre page shown wrongly somewhere.
 out=$(desktop-file-validate "$desktop" 2>&1) || true
 [ -z "$out" ] || fail "desktop-file-validate: $out"
-appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/jp.fuwapomu.fuwapomu.metainfo.xml" ||
+bash "$(dirname "$0")/../../scripts/validate-metainfo.sh" "$prefix/share/metainfo/jp.fuwapomu.fuwapomu.metainfo.xml" ||
   fail "appstreamcli rejects the metadata"
 # The metadata names the menu entry it describes.
 grep -q '<launchable type="desktop-id">fuwapomu.desktop</launchable>' \

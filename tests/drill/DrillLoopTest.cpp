@@ -121,7 +121,7 @@ TEST_F(DrillTest, CourseOneHasNoRemainderColumnAndARightQuotientAloneIsRight)
             hiddenBeforeShowing << it->control;
     EXPECT_EQ(hiddenBeforeShowing, (QStringList{"Label3", "syou(1)"}));
 
-    QApplication::setActiveWindow(window.widget());
+    ASSERT_TRUE(activate(window.widget()));
     QWidget* afterTab = nullptr;
     // Whatever the hidden remainder box holds, it is never read.
     time.at(800, [&] { window.syou(1).setText("3"); });
@@ -368,7 +368,7 @@ void closeDuring(const CloseMoment& moment)
     CourseNo = 2;
     ShowDrillScreen();
     MainGamen& window = MainGamen::instance();
-    QApplication::setActiveWindow(window.widget());
+    ASSERT_TRUE(activate(window.widget()));
     KeepPlaying = True;
     moment.leadUp(time, window);
     time.at(moment.closeAt, [&] { closeBox(window); });

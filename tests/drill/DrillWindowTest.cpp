@@ -72,7 +72,7 @@ QString focusedControl(const Form& form)
 TEST_P(TabOrder, MovesThroughTheBoxesAndButtonsAndBack)
 {
     prepare(GetParam().course, {});
-    QApplication::setActiveWindow(window.widget());
+    ASSERT_TRUE(activate(window.widget()));
     QStringList visited{focusedControl(window)};
     for (int step = 0; step < GetParam().cycle.size(); ++step) {
         pressKey(window.widget()->focusWidget(), Qt::Key_Tab);

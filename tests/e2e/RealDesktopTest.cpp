@@ -10,6 +10,7 @@
 #include "support/SoundServer.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -247,8 +248,12 @@ TEST(Hostile, WithoutARuntimeFolderNothingIsCreatedOrChanged)
 
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
     EXPECT_TRUE(QDir(target.path()).isEmpty());
-    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-        QStringList());
+    QStringList madeInHome;
+    for (QDirIterator it(home.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+             QDirIterator::Subdirectories);
+         it.hasNext();)
+        madeInHome << QDir(home.path()).relativeFilePath(it.next());
+    EXPECT_EQ(madeInHome, QStringList());
     struct stat st { };
     ASSERT_EQ(stat(target.path().toLocal8Bit().constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0755u) << "the link's target keeps its permissions";

@@ -137,7 +137,7 @@ TEST_F(SelectionWindow, TheGreetingFitsInsideTheBubble)
 TEST_F(SelectionWindow, FocusStartsOnTheFirstCourseAndTabCyclesThroughTheCourses)
 {
     w.Show();
-    QApplication::setActiveWindow(w.widget());
+    ASSERT_TRUE(activate(w.widget()));
     ASSERT_EQ(QApplication::focusWidget(), w.Command1(0).widget());
     for (int step = 1; step <= CourseCount + 1; ++step) {
         const int expected = step % int(CourseCount);
@@ -276,7 +276,7 @@ TEST_F(SelectionWindow, KeyOnTheFocusedFirstCourseChoosesItLikeAClick)
         CourseNo = 0;
         VirtualTime t;
         t.at(1000, [&] {
-            QApplication::setActiveWindow(w.widget());
+            ASSERT_TRUE(activate(w.widget()));
             ASSERT_EQ(QApplication::focusWidget(), w.Command1(0).widget());
             pressKey(QApplication::focusWidget(), c.key, Qt::NoModifier, c.text);
         });

@@ -46,6 +46,9 @@ void pressKey(
     QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString());
 // Types text into a box one character at a time (full-width characters too).
 void typeText(const Control& box, const QString& text);
+// Makes the window the active one, as the window manager does when the child
+// clicks into it; returns whether it became active in time.
+[[nodiscard]] bool activate(QWidget* window);
 // The window manager's close request, as the close box sends it.
 void closeBox(const Form& form);
 

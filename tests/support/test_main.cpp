@@ -3,13 +3,26 @@
 #include "app/Fonts.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     // A test that ends the program runs in a fresh process of its own.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // That process ends without removing its temporary folders: every process
+    // of one run makes them in one scratch folder, removed when the run ends.
+    std::optional<QTemporaryDir> scratch;
+    if (qEnvironmentVariableIsEmpty("FUWAPOMU_TEST_SCRATCH")) {
+        scratch.emplace(QDir::tempPath() + QStringLiteral("/fuwapomu-test-XXXXXX"));
+        if (scratch->isValid()) {
+            qputenv("TMPDIR", QFile::encodeName(scratch->path()));
+            qputenv("FUWAPOMU_TEST_SCRATCH", QFile::encodeName(scratch->path()));
+        }
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -210,7 +210,7 @@ TEST_F(FormTest, KeyPressSeesEveryTypedKeyAndZeroKeepsItOut)
 TEST_F(FormTest, TabFollowsTheStoredTabIndexesAndTheFirstTakesTheFocus)
 {
     form.Show();
-    QApplication::setActiveWindow(form.widget());
+    ASSERT_TRUE(activate(form.widget()));
     EXPECT_EQ(QApplication::focusWidget(), form.syou(0).widget());
     EXPECT_EQ(form.syou(0).widget()->nextInFocusChain(), form.Command1(0).widget());
     EXPECT_EQ(form.Command1(0).widget()->nextInFocusChain(), form.Command1(1).widget());
