@@ -4,9 +4,9 @@
 // The sound plays on a thread of the sound system's own, so it runs on
 // while the window thread sleeps.
 
-#include <QByteArray>
+#include "toolkit/SoundFiles.h"
+
 #include <QString>
-#include <optional>
 
 namespace fuwapomu {
 
@@ -36,20 +36,7 @@ public:
 // takes the connection and does not answer is said once.
 void sndPlaySound(const QString& name, quint32 flags);
 
-// The file a plain name stands for, or "" when there is none.
-QString findSoundFile(const QString& name);
-
-// Uncompressed PCM samples of a wave file, as the sound server takes them.
-struct Wave {
-    int channels = 0;
-    int sampleRate = 0;
-    int bitsPerSample = 0; // 8 (unsigned), 16, 24 or 32 (signed, little-endian)
-    // The speakers the channels are for, one bit each (front left 0x1, front
-    // right 0x2, ...), as an extensible format chunk gives them; 0 when not given.
-    quint32 channelMask = 0;
-    QByteArray samples;
-};
-// Reads a RIFF/WAVE file's bytes; on failure returns nothing and says why in *error.
-std::optional<Wave> readWave(const QByteArray& bytes, QString* error = nullptr);
+// One line on standard error for whoever started the program: its name, then the line.
+void reportSoundProblem(const QString& line);
 
 } // namespace fuwapomu
