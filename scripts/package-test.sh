@@ -105,7 +105,12 @@ pulse_pid=""
 unset XDG_CONFIG_HOME
 
 step "end-to-end tests against /usr/bin/fuwapomu"
-FUWAPOMU_BINARY=/usr/bin/fuwapomu ctest --test-dir "$build" -L e2e --output-on-failure --timeout 300
+# The desktops' and the screen reader's runs (four window managers, the input
+# method, Orca) met the same program in scripts/test.sh; here the installed
+# program goes through the rest, which checks it end to end at a fraction of
+# their time.
+FUWAPOMU_BINARY=/usr/bin/fuwapomu ctest --test-dir "$build" -L e2e \
+  -E '^(desktop_test[.]|input_method_test$|app[.]screen_reader$)' --output-on-failure --timeout 300
 
 step "remove"
 apt-get -o DPkg::Lock::Timeout=1200 remove -y -q fuwapomu >/dev/null
