@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>
@@ -22,6 +23,14 @@ int main(int argc, char** argv)
             qputenv("TMPDIR", QFile::encodeName(scratch->path()));
             qputenv("FUWAPOMU_TEST_SCRATCH", QFile::encodeName(scratch->path()));
         }
+    }
+    // Qt wants a private runtime folder, and makes /tmp/runtime-<user> where
+    // none is named: the run's own goes with the scratch folder.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && scratch && scratch->isValid()) {
+        const QString runtime = scratch->path() + QStringLiteral("/runtime");
+        if (QDir().mkpath(runtime)
+            && QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
