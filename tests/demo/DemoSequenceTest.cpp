@@ -166,15 +166,17 @@ TEST_P(DemoKeyTest, AKeyWithShiftCtrlOrAltCutsTheJingleOffAndTheDemoRunsOn)
     VirtualTime t;
     RecordingSound sound;
     // Twice: a second press issues a second silent request and does no harm.
-    // Each is handled in the next event processing, at 1500 and 3120.
-    for (int ms : {1450, 3000})
+    // Each is handled in the next event processing.
+    const int presses[] = {1450, 3000};
+    for (int ms : presses)
         t.at(ms, [&] { pressKey(demo.widget(), c.key, c.modifiers); });
     demo.Show();
 
     QStringList expected = {"0 stop", "0 play " + folders.inCurrent("TODEMO.WAV")};
+    const std::vector<qint64>& pumps = t.clock.pumps();
     if (c.silences)
-        expected << "1500 stop"
-                 << "3120 stop";
+        for (int ms : presses)
+            expected << QStringLiteral("%1 stop").arg(*std::lower_bound(pumps.begin(), pumps.end(), qint64(ms)));
     EXPECT_EQ(sound.timedRequests(), expected);
     EXPECT_EQ(demo.NoPlayMode, c.silences ? True : False);
     EXPECT_EQ(t.now(), expected::DemoEndMs);

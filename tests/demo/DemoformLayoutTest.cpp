@@ -5,6 +5,7 @@
 
 #include "DemoSupport.h"
 
+#include "support/ExpectedTimelines.h"
 #include "support/Screen.h"
 #include "toolkit/Resources.h"
 #include "toolkit/Runtime.h"
@@ -266,12 +267,25 @@ TEST(WordMark, LettersStandLeftToRightRightOfTheStage)
 }
 
 // What the screen shows at a moment of the demo, pixel by pixel.
+// A probe at a moment between two steps runs in the next event processing,
+// which comes before any later step: it sees every step due by then.
 struct ScreenCase {
-    int at; // the probe's time; it runs in the next event processing
+    int at; // the probe's time
     QRgb background; // the window's colour then
     int letters; // letters revealed
     bool year;
 };
+
+ScreenCase at(int ms)
+{
+    ScreenCase c{ms, 0x000000, 0, ms >= expected::DemoLabelsMs};
+    for (const auto& colour : expected::DemoColours)
+        if (colour.ms <= ms)
+            c.background = colour.rgb;
+    for (const auto& letter : expected::DemoLetters)
+        c.letters += letter.ms <= ms;
+    return c;
+}
 
 void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.at << " ms"; }
 
@@ -339,11 +353,8 @@ TEST_P(DemoScreen, ShowsTheStageTheRevealedLettersAndNothingElse)
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, DemoScreen,
-    ::testing::Values(ScreenCase{500, 0x000000, 0, false}, ScreenCase{1150, 0x000000, 1, false},
-        ScreenCase{1450, 0x000000, 2, false}, ScreenCase{2060, 0xFFFFFF, 3, false},
-        ScreenCase{2300, 0x333333, 3, false}, ScreenCase{2400, 0x000000, 4, false},
-        ScreenCase{3000, 0x000000, 5, false}, ScreenCase{3200, 0x000000, 6, false}, ScreenCase{3400, 0x000000, 6, true},
-        ScreenCase{5800, 0x000000, 6, true}),
+    ::testing::Values(
+        at(500), at(1150), at(1450), at(2060), at(2300), at(2400), at(3000), at(3200), at(3400), at(5800)),
     [](const ::testing::TestParamInfo<ScreenCase>& info) { return "At" + std::to_string(info.param.at); });
 
 } // namespace

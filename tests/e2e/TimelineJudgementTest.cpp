@@ -4,6 +4,7 @@
 // both rest on this judgement.
 #include "Timelines.h"
 
+#include <algorithm>
 #include <cctype>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -123,10 +124,13 @@ TEST(TimelineJudgement, TheDemosLastStateStandsUntilTheWindowGoes)
 {
     Recording r;
     r.drawnMs = 0;
+    double last = 0;
     for (const Step& s : demoTimeline().steps)
-        if (s.aspect != "window")
+        if (s.aspect != "window") {
             r.changes.push_back({s.aspect, s.value, double(s.ms) + 1});
-    r.goneMs = 3400; // frame 7 and the black window stood 29 ms instead of 2500
+            last = std::max(last, double(s.ms) + 1);
+        }
+    r.goneMs = last + 29; // frame 7 and the black window stood 29 ms instead of to the demo's end
     const Held held = hold(demoTimeline(), r);
     ASSERT_EQ(held.problems.size(), 1u) << held.problems.front(); // the window went early
     EXPECT_DOUBLE_EQ(held.shortestMs, 29);
