@@ -74,7 +74,15 @@ class Speech:
 
     def said(self):
         self._read()
-        return list(self.lines)
+        # Orca 43 sends the role's name and the words as one message; later
+        # versions send the role's name as a message of its own, just before.
+        merged = []
+        for line in self.lines:
+            if merged and merged[-1] in ("notification", "通知"):
+                merged[-1] += " " + line
+            else:
+                merged.append(line)
+        return merged
 
     def wait(self, what, predicate, seconds=DEADLINE, then=None):
         """Waits until predicate(lines) holds, calling then() every few seconds
