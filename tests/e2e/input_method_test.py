@@ -26,13 +26,15 @@ def fail(message):
     sys.exit(1)
 
 
-def wait_for(what, condition, seconds=30):
+def wait_for(what, condition, seconds=30, fatal=True):
     deadline = time.monotonic() + seconds
     while True:
         value = condition()
         if value:
             return value
         if time.monotonic() > deadline:
+            if not fatal:
+                return None
             fail("timed out waiting until " + what)
         time.sleep(0.05)
 
@@ -139,8 +141,9 @@ def main():
     # Full-width quotients 1 to 9 in turn, each composed, committed and
     # answered: the right one brings up the red ring, a wrong one makes the
     # mascot talk.
-    for digit in range(1, 10):
-        if digit > 1:
+    digit, tries = 1, 0
+    while digit <= 9:
+        if digit > 1 or tries > 0:
             # Mozc's window of suggestions may have taken the focus: a click
             # in the box, as a child would, brings it back.
             x, y, w, h = box
@@ -169,11 +172,21 @@ def main():
                 pressed[0] = time.monotonic()
             return None
 
-        verdict = wait_for("the mascot reacts to the answer", reaction)
+        verdict = wait_for("the mascot reacts to the answer", reaction, seconds=20, fatal=False)
+        if verdict is None:
+            # Now and then Mozc keeps the box's digit and every Enter for
+            # itself: the child clicks into the box and gives the answer again.
+            tries += 1
+            print(f"the full-width quotient {digit}: no reaction, given again")
+            if tries == 3:
+                fail("timed out waiting until the mascot reacts to the answer, three times")
+            continue
+        tries = 0
         print(f"the full-width quotient {digit}: {verdict}")
         if verdict == "right":
             return
         settled(speech)
+        digit += 1
     fail("no full-width quotient from 1 to 9 was judged right")
 
 
