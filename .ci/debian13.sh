@@ -140,6 +140,8 @@ chroot "$root" chmod 700 "/home/$user"
 step "installing what the tests and the package need (with the network)"
 timed "install" in_root net sudo -u "$user" -H bash -c "$(as_user 'bash scripts/install-deps.sh test package')"
 
+# As on a booted system, where the X servers' socket folder is there already.
+mkdir -p "$root/tmp/.X11-unix" && chmod 1777 "$root/tmp/.X11-unix"
 before=$(mktemp)
 in_root nonet bash -c "find /tmp /home/$user -path /home/$user/fuwapomu -prune -o -print | sort" >"$before"
 
