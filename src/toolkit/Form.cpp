@@ -11,13 +11,15 @@
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
-#include <QMoveEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QToolTip>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <set>
 #include <stdexcept>
 #include <xcb/xcb.h>
@@ -156,12 +158,6 @@ protected:
             this, [form, mode] { dispatch([form, mode] { form->closedFromOutside(mode); }); }, Qt::QueuedConnection);
     }
 
-    void moveEvent(QMoveEvent* e) override
-    {
-        QWidget::moveEvent(e);
-        m_form.centreUnforeseenFrame();
-    }
-
     void keyPressEvent(QKeyEvent* e) override
     {
         const qint16 code = keyCode(e->key());
@@ -227,7 +223,7 @@ void Form::Load()
         c->reset();
     m_widget = new FormWidget(*this);
     m_expectedFrame.reset();
-    m_frameToCentre = false;
+    m_frameWatch = {};
     m_widget->move(pixels(m_left), pixels(m_top));
     // Children made later lie above earlier ones: make them from back to front.
     for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it)
@@ -268,31 +264,95 @@ void Form::Show()
     // What the window shows right after Show is what the child sees first,
     // however soon the program sleeps.
     clock().waitUntilExposed(m_widget->windowHandle());
-    m_frameToCentre = m_design.border != BorderStyle::None && m_expectedFrame && m_expectedFrame->isNull();
-    centreUnforeseenFrame();
+    watchFrame();
 }
 
-void Form::centreUnforeseenFrame()
+namespace {
+// After Show, the frame is checked this often, for this long after it is
+// first seen (or this long in all when no frame ever comes), and must stay
+// in place this long before the checks end.
+constexpr qint64 FrameCheckEveryMs = 50, FrameWatchMs = 3000, NoFrameWatchMs = 10000, FrameSettledMs = 300;
+constexpr int FrameMovesAtMost = 4;
+
+qint64 monotonicMs()
 {
-    if (!m_frameToCentre || !m_widget)
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+void Form::watchFrame()
+{
+    m_frameWatch = {};
+    if (m_design.border == BorderStyle::None || !m_expectedFrame || !windowManagerDrawsFrames())
         return;
-    // The window manager put the frame it did not tell ahead around the
-    // window's centre, rounding the half pixels its own way: with the odd
-    // pixel of the window's place that may make a whole pixel. Now that the
-    // frame is there, it comes where the place given puts its centre.
-    // On a busy machine the window may be shown before the window manager
-    // has framed it: then this is done when the window manager moves it.
+    m_frameWatch.active = true;
+    m_frameWatch.shownAt = monotonicMs();
+    auto* timer = new QTimer(m_widget);
+    timer->setInterval(int(FrameCheckEveryMs));
+    QObject::connect(timer, &QTimer::timeout, m_widget, [this, timer] {
+        checkFrame();
+        if (!m_frameWatch.active)
+            timer->deleteLater();
+    });
+    timer->start();
+    checkFrame();
+}
+
+void Form::checkFrame()
+{
+    if (!m_frameWatch.active || !m_widget)
+        return;
+    // The window manager frames a new window in steps of its own, and on a
+    // busy machine they take a while: the frame may first be reported at the
+    // screen's corner, a window manager that did not tell its frame ahead
+    // puts it around the window's centre rounding half pixels its own way,
+    // and a move asked for while it is still at work may be undone. So the
+    // frame is read from the server again and again, put right, and left
+    // alone once it has stayed where it belongs.
+    const qint64 now = monotonicMs();
     const std::optional<QRect> frame = drawnFrame(m_widget);
+    if (frame && m_frameWatch.firstSeenAt < 0)
+        m_frameWatch.firstSeenAt = now;
+    const bool over = m_frameWatch.firstSeenAt >= 0 ? now - m_frameWatch.firstSeenAt > FrameWatchMs
+                                                   : now - m_frameWatch.shownAt > NoFrameWatchMs;
+    if (over) {
+        m_frameWatch.active = false;
+        return;
+    }
     if (!frame)
         return;
-    m_frameToCentre = false;
-    const QSizeF client = m_widget->size();
-    const QPointF wanted(m_left / TwipsPerPixel + client.width() / 2, m_top / TwipsPerPixel + client.height() / 2);
+    // Left and Top place the frame, by the size it was foreseen to have
+    // (the window's own size where the window manager did not tell): the
+    // frame drawn belongs with its centre where that frame's centre is.
+    const QSize client = m_widget->size();
+    const QSizeF foreseen = client.grownBy(*m_expectedFrame);
+    const QPointF wanted = QPointF(m_left, m_top) / TwipsPerPixel + QPointF(foreseen.width(), foreseen.height()) / 2;
     const QPointF off = wanted - QRectF(*frame).center();
     auto step = [](qreal d) { return std::abs(d) > 0.5 ? qRound(d) : 0; };
     const QPoint by(step(off.x()), step(off.y()));
-    if (!by.isNull())
-        m_widget->move(m_widget->pos() + by);
+    // Farther off than the frame's own borders, it is not where the window
+    // manager will leave it (or the child has dragged the window away).
+    const QSize borders = frame->size() - client;
+    const bool believable = std::abs(by.x()) <= borders.width() + 1 && std::abs(by.y()) <= borders.height() + 1;
+    if (!believable || !by.isNull())
+        m_frameWatch.inPlaceSince = -1;
+    if (!believable)
+        return;
+    if (by.isNull()) {
+        if (m_frameWatch.inPlaceSince < 0)
+            m_frameWatch.inPlaceSince = now;
+        else if (now - m_frameWatch.inPlaceSince >= FrameSettledMs)
+            m_frameWatch.active = false;
+        return;
+    }
+    // The last move is given time to be done before another is asked for.
+    if (m_frameWatch.moves >= FrameMovesAtMost
+        || (m_frameWatch.movedAt >= 0 && now - m_frameWatch.movedAt < FrameSettledMs))
+        return;
+    ++m_frameWatch.moves;
+    m_frameWatch.movedAt = now;
+    m_widget->move(frame->topLeft() + by);
 }
 
 void Form::Unload()

@@ -108,14 +108,20 @@ private:
     QSize outerSize() const;
     void place();
     void keepOnScreen();
-    void centreUnforeseenFrame();
+    void watchFrame();
+    void checkFrame();
 
     const FormDesign& m_design;
     std::vector<std::unique_ptr<Control>> m_controls;
     QPointer<FormWidget> m_widget;
     bool m_loaded = false;
     bool m_closingFromOutside = false;
-    bool m_frameToCentre = false;
+    // Where the window manager has drawn the frame, watched for a while after Show.
+    struct FrameWatch {
+        bool active = false;
+        int moves = 0;
+        qint64 shownAt = -1, firstSeenAt = -1, movedAt = -1, inPlaceSince = -1;
+    } m_frameWatch;
     QRgb m_backColor;
     double m_left = 0, m_top = 0;
     mutable std::optional<QMargins> m_expectedFrame;

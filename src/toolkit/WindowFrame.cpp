@@ -108,6 +108,8 @@ QMargins expectedFrameMargins(QWidget* window)
     return asked.isNull() && g_lastFrame ? *g_lastFrame : asked;
 }
 
+bool windowManagerDrawsFrames() { return x11Connection() != nullptr; }
+
 std::optional<QRect> drawnFrame(QWidget* window)
 {
     xcb_connection_t* c = x11Connection();

@@ -25,6 +25,10 @@ QMargins expectedFrameMargins(QWidget* window);
 // window manager does not tell ahead.
 std::optional<QRect> drawnFrame(QWidget* window);
 
+// Whether windows get their frames from a window manager that says where it
+// drew them (X11).
+bool windowManagerDrawsFrames();
+
 // Shows a top-level widget with show(), its frame's top-left corner at
 // frameTopLeft where the frame is as expected. Where the window manager did
 // not tell its frame (expected is null), the frame's centre comes where the

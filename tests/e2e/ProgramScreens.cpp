@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 namespace fuwapomu::e2e {
@@ -35,6 +36,8 @@ TwipRect twipRectOf(const Form& window, const char* control)
 }
 // Longer than any step of the program's animations (100 ms) takes to show.
 constexpr qint64 StillForMs = 450;
+// Longer than the program watches a new window's frame once it stays put.
+constexpr qint64 WindowAtRestMs = 1000;
 
 int channelDistance(QRgb a, QRgb b)
 {
@@ -260,10 +263,21 @@ void ProgramScreens::passDemo()
 
 ManagedWindow ProgramScreens::awaitFramedWindow(const QString& what, const QString& title, QSize clientSize)
 {
+    // The window manager may still move a window it has just framed (and the
+    // program put it right): where it comes to rest is where the child sees it.
     std::optional<ManagedWindow> w;
-    m_x.waitUntil(what + QStringLiteral(" is on the screen"), [&] {
-        w = m_x.window(title);
-        return w.has_value();
+    QElapsedTimer still;
+    m_x.waitUntil(what + QStringLiteral(" is on the screen and keeps its place"), [&] {
+        const std::optional<ManagedWindow> now = m_x.window(title);
+        const auto place = [](const ManagedWindow& m) {
+            return std::tuple(m.client, m.frameLeft, m.frameTop, m.frameRight, m.frameBottom);
+        };
+        if (!now || !w || place(*now) != place(*w)) {
+            w = now;
+            still.start();
+            return false;
+        }
+        return still.elapsed() > WindowAtRestMs;
     });
     EXPECT_EQ(w->client.size(), clientSize * m_x.scaleFactor());
     EXPECT_GT(w->frameTop, 0) << qPrintable(what) << " has a title bar";
