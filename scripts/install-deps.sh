@@ -87,6 +87,13 @@ test_packages=(
   stress-ng
 )
 
+# KDE Plasma 6 (Debian 13 on) has its global shortcuts, Alt+F4 among them, in
+# a daemon of their own that a Plasma session starts; Plasma 5's come with KWin.
+version_id=$(. /etc/os-release 2>/dev/null && echo "${VERSION_ID:-}")
+if [ -z "$version_id" ] || [ "${version_id%%.*}" -ge 13 ] 2>/dev/null; then
+  test_packages+=(kglobalacceld)
+fi
+
 # The Debian package: its build and its checks.
 package_packages=(
   build-essential

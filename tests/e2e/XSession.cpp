@@ -87,6 +87,7 @@ XSession::~XSession()
     for (const QString& process : processesLeftBehind())
         ::kill(pid_t(process.section(QLatin1Char(' '), 0, 0).toLongLong()), SIGKILL);
     stop(m_windowManager.get());
+    stop(m_shortcutDaemon.get());
     stop(m_sessionBus.get());
     stop(m_server.get());
 }
@@ -184,6 +185,25 @@ void XSession::startWindowManager()
         waitUntil(QStringLiteral("the session bus listens"),
             [this] { return QFile::exists(m_dir.filePath(QStringLiteral("bus"))); });
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
+    }
+    // Plasma 6 sessions start the daemon of global shortcuts (Alt+F4 among
+    // them) from its autostart entry; Plasma 5's is started by the bus on demand.
+    QFile autostart(QStringLiteral("/etc/xdg/autostart/kglobalacceld.desktop"));
+    if (name == QLatin1String("kwin_x11") && autostart.open(QIODevice::ReadOnly)) {
+        QString exec;
+        for (const QByteArray& line : autostart.readAll().split('\n'))
+            if (line.startsWith("Exec="))
+                exec = QString::fromUtf8(line.mid(5)).trimmed();
+        if (exec.isEmpty())
+            fail(QStringLiteral("%1 names no program").arg(autostart.fileName()));
+        m_shortcutDaemon = std::make_unique<QProcess>();
+        dieWithTest(*m_shortcutDaemon);
+        m_shortcutDaemon->setProcessEnvironment(env);
+        m_shortcutDaemon->setStandardOutputFile(m_dir.filePath(QStringLiteral("shortcuts.log")));
+        m_shortcutDaemon->setStandardErrorFile(m_dir.filePath(QStringLiteral("shortcuts.log")), QIODevice::Append);
+        m_shortcutDaemon->start(exec, {});
+        if (!m_shortcutDaemon->waitForStarted(10000))
+            fail(QStringLiteral("%1 does not start: %2").arg(exec, m_shortcutDaemon->errorString()));
     }
     m_windowManager = std::make_unique<QProcess>();
     dieWithTest(*m_windowManager);

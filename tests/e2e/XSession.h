@@ -129,6 +129,7 @@ private:
     std::unique_ptr<QProcess> m_server;
     std::unique_ptr<QProcess> m_sessionBus;
     std::unique_ptr<QProcess> m_windowManager;
+    std::unique_ptr<QProcess> m_shortcutDaemon;
     std::unique_ptr<QProcess> m_program;
     std::unique_ptr<screens::XScreen> m_screen;
     QString m_shotDir;
