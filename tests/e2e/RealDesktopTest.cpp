@@ -16,6 +16,10 @@
 #include <QFileInfo>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <cstdlib>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,6 +132,70 @@ TEST(RealDesktop, AWindowLargerThanTheScreenKeepsItsTitleBarOnTheScreen)
     EXPECT_GT(selection->client.width(), Screen.width());
     EXPECT_GE(selection->client.left() - selection->frameLeft, 0);
     EXPECT_GE(selection->client.top() - selection->frameTop, 0);
+}
+
+// A panel that comes along the screen's bottom edge (a taskbar switched on,
+// a dock) where the selection window stands: the window moves into what is
+// left of the screen, whole and in its middle.
+class BottomPanel {
+public:
+    BottomPanel(const QString& display, QSize screen, int height)
+    {
+        m_display = XOpenDisplay(display.toLocal8Bit().constData());
+        if (!m_display)
+            throw std::runtime_error("cannot open the X display for the panel");
+        XSetWindowAttributes attributes{};
+        attributes.background_pixel = BlackPixel(m_display, DefaultScreen(m_display));
+        m_window = XCreateWindow(m_display, DefaultRootWindow(m_display), 0, screen.height() - height,
+            unsigned(screen.width()), unsigned(height), 0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel,
+            &attributes);
+        const Atom type = XInternAtom(m_display, "_NET_WM_WINDOW_TYPE", False);
+        const Atom dock = XInternAtom(m_display, "_NET_WM_WINDOW_TYPE_DOCK", False);
+        XChangeProperty(m_display, m_window, type, XA_ATOM, 32, PropModeReplace,
+            reinterpret_cast<const unsigned char*>(&dock), 1);
+        // left, right, top, bottom, then the start and end of each along its edge
+        const long strut[12] = {0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, screen.width() - 1};
+        XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
+            PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 12);
+        XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_WM_STRUT", False), XA_CARDINAL, 32,
+            PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 4);
+        XMapWindow(m_display, m_window);
+        XFlush(m_display);
+    }
+    ~BottomPanel() { XCloseDisplay(m_display); }
+    BottomPanel(const BottomPanel&) = delete;
+    BottomPanel& operator=(const BottomPanel&) = delete;
+
+private:
+    Display* m_display = nullptr;
+    Window m_window = 0;
+};
+
+TEST(RealDesktop, APanelComingUnderTheWindowMovesItIntoTheScreenLeft)
+{
+    XSession x({.screen = Screen});
+    x.startProgram();
+    ProgramScreens screens(x);
+    const ManagedWindow before = screens.awaitSelection();
+    const int frameHeight = before.frameTop + before.client.height() + before.frameBottom;
+    // Taller than the space under the window, and less than half the screen
+    // (window managers keep that much for windows).
+    const int panel = (Screen.height() - frameHeight) / 2 + 100;
+    ASSERT_LT(panel, Screen.height() / 2);
+    ASSERT_GT(before.client.bottom() + before.frameBottom, Screen.height() - 1 - panel);
+    const BottomPanel bottom(x.display(), Screen, panel);
+    std::optional<ManagedWindow> after;
+    x.waitUntil(QStringLiteral("the selection window is above the panel"), [&] {
+        after = x.window(SelectionTitle());
+        return after && after->client.bottom() + after->frameBottom < Screen.height() - panel;
+    });
+    const int top = after->client.top() - after->frameTop;
+    const int bottomGap = Screen.height() - panel - 1 - (after->client.bottom() + after->frameBottom);
+    EXPECT_GE(top, 0) << "the title bar stays on the screen";
+    EXPECT_LE(std::abs(top - bottomGap), 1) << "in the middle of what is left: " << top << " above, " << bottomGap
+                                            << " below";
+    EXPECT_EQ(after->client.left(), before.client.left()) << "only moved up";
+    EXPECT_TRUE(x.programRunning());
 }
 
 // Another program destroys a window outright (no close request): the program
