@@ -43,12 +43,12 @@ TEST(Desktop, DemoCannotBeClosedWindowsAreCentredOnEveryVisitKeysWorkWithoutACli
     x.waitUntil(QStringLiteral("the demo window is on the screen"), [&] {
         demo = x.window(DemoTitle());
         return demo.has_value();
-    }, 30000);
+    });
     QElapsedTimer demoShown;
     demoShown.start();
     x.pressAltF4();
     x.requestClose(*demo);
-    x.waitUntil(QStringLiteral("the demo window has gone"), [&] { return !x.window(DemoTitle()); }, 30000);
+    x.waitUntil(QStringLiteral("the demo window has gone"), [&] { return !x.window(DemoTitle()); });
     // The demo runs for about six seconds: closed by the requests, it would have gone at once.
     EXPECT_GE(demoShown.elapsed(), 3000) << "the demo went early after Alt+F4 and a close request";
     ASSERT_TRUE(x.programRunning());
@@ -90,11 +90,11 @@ TEST(Desktop, DemoCannotBeClosedWindowsAreCentredOnEveryVisitKeysWorkWithoutACli
                 sinceClick.restart();
             }
             return false;
-        }, 30000);
+        });
     }
     screens.awaitSelection();
     x.pressAltF4();
-    x.waitUntil(QStringLiteral("the goodbye ends the program"), [&] { return !x.programRunning(); }, 30000);
+    x.waitUntil(QStringLiteral("the goodbye ends the program"), [&] { return !x.programRunning(); });
     EXPECT_EQ(x.waitForExit(0), std::optional<int>(0));
 }
 

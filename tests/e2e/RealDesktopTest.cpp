@@ -127,8 +127,7 @@ TEST(RealDesktop, AWindowLargerThanTheScreenKeepsItsTitleBarOnTheScreen)
         [&] {
             selection = x.window(SelectionTitle());
             return selection.has_value();
-        },
-        30000);
+        });
     EXPECT_GT(selection->client.width(), Screen.width());
     EXPECT_GE(selection->client.left() - selection->frameLeft, 0);
     EXPECT_GE(selection->client.top() - selection->frameTop, 0);
