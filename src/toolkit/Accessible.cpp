@@ -70,11 +70,12 @@ private:
 bool g_readerReads = false;
 
 // One announcement: an object of its own whose name is the sentence. It is
-// no widget on purpose: a widget tells the bus that it is no longer showing
-// whenever its window hides, and a screen reader that has not yet come to the
-// notice's appearance (Orca 48 handles events from a busy program seconds
-// late) drops the appearance for that newer news and never says the
-// sentence. A notice appears once, when it is made, and says nothing more.
+// no widget on purpose: a widget tells the bus that it no longer shows
+// whenever its window hides, and a screen reader that has not yet handled
+// the notice's appearance by then (Orca 48 handles the events of a program
+// that sleeps between its steps seconds late) drops the appearance as out of
+// date and never says the sentence. A notice appears once, when it is made,
+// and the bus hears nothing more of it.
 class Notice final : public QObject {
 public:
     Notice(QWidget* window, const QString& words) : QObject(window), m_window(window), m_words(words) { }
