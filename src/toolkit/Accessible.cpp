@@ -4,6 +4,7 @@
 #include "toolkit/Seams.h"
 
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
@@ -68,38 +69,57 @@ private:
 // and the end of the program must not wait for nobody.
 bool g_readerReads = false;
 
-// One announcement: a widget of no size whose name is the sentence.
-class Notice final : public QWidget {
+// One announcement: an object of its own whose name is the sentence. It is
+// no widget on purpose: a widget tells the bus that it no longer shows
+// whenever its window hides, and a screen reader that has not yet handled
+// the notice's appearance by then (Orca 48 handles the events of a program
+// that sleeps between its steps seconds late) drops the appearance as out of
+// date and never says the sentence. A notice appears once, when it is made,
+// and the bus hears nothing more of it.
+class Notice final : public QObject {
 public:
-    Notice(QWidget* window, const QString& words) : QWidget(window), m_words(words)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setFocusPolicy(Qt::NoFocus);
-        setGeometry(0, 0, 0, 0);
-    }
+    Notice(QWidget* window, const QString& words) : QObject(window), m_window(window), m_words(words) { }
 
     QString words() const { return m_words; }
+    // The window the sentence was said on, while it exists.
+    QWidget* window() const { return m_window; }
     // Whether a reader has asked for the words since the notice was shown.
     bool read = false;
 
 private:
+    QPointer<QWidget> m_window;
     QString m_words;
 };
 
-class NoticeInterface final : public QAccessibleWidget {
+class NoticeInterface final : public QAccessibleObject {
 public:
-    explicit NoticeInterface(Notice* notice) : QAccessibleWidget(notice, QAccessible::Notification) { }
+    explicit NoticeInterface(Notice* notice) : QAccessibleObject(notice) { }
+
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    // Showing, visible and nothing else, for as long as it lives.
+    QAccessible::State state() const override { return {}; }
 
     QString text(QAccessible::Text t) const override
     {
         if (t != QAccessible::Name)
             return QString();
-        auto* notice = static_cast<Notice*>(object());
-        notice->read = true;
+        notice()->read = true;
         g_readerReads = true;
-        return notice->words();
+        return notice()->words();
     }
+
+    QAccessibleInterface* parent() const override
+    {
+        if (QWidget* window = notice()->window())
+            return QAccessible::queryAccessibleInterface(window);
+        return QAccessible::queryAccessibleInterface(QCoreApplication::instance());
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+
+private:
+    Notice* notice() const { return static_cast<Notice*>(object()); }
 };
 
 QAccessibleInterface* standInFactory(const QString&, QObject* object)
@@ -169,11 +189,11 @@ void dropOldNotices(const QObject* holder)
         delete notices[i];
 }
 
-// Where the notices of a hidden window go on being read: a widget that is
-// never shown and lives as long as the program.
-QWidget* keeper()
+// Where the notices of a hidden window go on being read: an object that
+// lives as long as the program.
+QObject* keeper()
 {
-    static QWidget* const holder = new QWidget;
+    static QObject* const holder = new QObject;
     return holder;
 }
 
@@ -208,8 +228,9 @@ void Announce(QWidget* window, const QString& words)
         window->installEventFilter(new WindowWatch(window));
     auto* notice = new Notice(window, words);
     dropOldNotices(window);
-    // Showing it tells the bus the notice appeared (state "showing").
-    notice->show();
+    // Tells the bus the notice appeared (state "showing").
+    QAccessibleEvent shown(notice, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
     notice->read = false;
     g_lastNotice = notice;
 }

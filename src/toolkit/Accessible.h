@@ -32,9 +32,10 @@ private:
 
 // Sentences for a screen reader only. A screen reader says a label's new text
 // only when the label has the focus, and the focus must stay in the child's
-// answer box; so each sentence becomes a notification of its own: a widget of
-// no size on the window that paints nothing, takes no focus and no click,
-// and whose appearance the screen reader announces. A screen reader handles
+// answer box; so each sentence becomes a notification of its own: an object
+// on the window, no widget (nothing is seen, nothing takes the focus or a
+// click), that the bus sees appear and that stays showing when its window
+// hides; the screen reader announces its appearance. A screen reader handles
 // an announcement up to a second or so after it was made and reads the
 // words then, so every sentence keeps its own object and its words: a newer
 // one never overwrites an older one, and the last few outlive their window.

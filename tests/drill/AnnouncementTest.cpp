@@ -22,11 +22,10 @@ namespace {
 std::vector<std::pair<QAccessible::Id, QString>> notices(QWidget* window)
 {
     std::vector<std::pair<QAccessible::Id, QString>> found;
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(window);
-    for (int i = 0; iface && i < iface->childCount(); ++i) {
-        QAccessibleInterface* child = iface->child(i);
-        if (child && child->role() == QAccessible::Notification)
-            found.emplace_back(QAccessible::uniqueId(child), child->text(QAccessible::Name));
+    for (QObject* child : window->children()) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(child);
+        if (iface && iface->role() == QAccessible::Notification)
+            found.emplace_back(QAccessible::uniqueId(iface), iface->text(QAccessible::Name));
     }
     return found;
 }
@@ -73,13 +72,18 @@ TEST_F(Announcements, EachSentenceOnceInWordsAndStillReadableAfterTheWindowIsGon
         QStringLiteral("おわりにします。"),
     };
     QStringList announced, readLater;
+    int hiddenWithTheWindow = 0;
     for (const auto& [id, words] : made) {
         announced << words;
         QAccessibleInterface* iface = QAccessible::accessibleInterface(id);
         readLater << (iface ? iface->text(QAccessible::Name) : QStringLiteral("(gone)"));
+        hiddenWithTheWindow += iface && iface->state().invisible;
     }
     EXPECT_EQ(announced, expected);
     EXPECT_EQ(readLater, expected) << "a newer sentence or the window's end takes no sentence away";
+    // A reader that has not yet come to a sentence drops it for the news that
+    // it stopped showing.
+    EXPECT_EQ(hiddenWithTheWindow, 0) << "a sentence stays showing when its window hides";
     EXPECT_TRUE(focusBefore != nullptr && focusAfter == focusBefore) << "an announcement leaves the focus where it was";
     EXPECT_EQ(Aloud(DrillSays::Hint + QLatin1Char(' ') + hint), expected[3]);
 }
