@@ -10,7 +10,9 @@ bash scripts/install-deps.sh package
 out=$(realpath -m "${DEB_BUILD_DIR:-build-deb}")
 rm -rf "$out"
 mkdir -p "$out/fuwapomu"
-git ls-files -z --cached --others --exclude-standard |
+# Run as root in a clone of one's own (sudo), git asks to be told that the
+# clone is to be trusted.
+git -c safe.directory="$PWD" ls-files -z --cached --others --exclude-standard |
   while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
   tar --null -T - -cf - | tar -xf - -C "$out/fuwapomu"
 cd "$out/fuwapomu"
