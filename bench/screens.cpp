@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <algorithm>
 #include <csignal>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -80,12 +81,13 @@ int start(XScreen& screen, char** command)
     return 0;
 }
 
-Recording watch(
-    XScreen& screen, pid_t pid, const Form& form, const std::vector<Aspect>& aspects, const Timeline& timeline)
+Recording watch(XScreen& screen, pid_t pid, const Form& form, const std::vector<Aspect>& aspects,
+    const Timeline& timeline, std::optional<Clock::time_point> contentNotBefore = std::nullopt)
 {
     RecordOptions options;
     options.timeoutMs = WaitForWindowMs;
     options.done = [&timeline](const Recording& r, double now) { return longEnough(timeline, r, now); };
+    options.contentNotBefore = contentNotBefore;
     return record(screen, pid, clientSize(form), aspects, Clock::now(), options);
 }
 
@@ -119,7 +121,9 @@ int demo(XScreen& screen, pid_t pid)
     const Recording shown = watch(screen, pid, Demoform::instance(), demoAspects(), demoTimeline());
     if (!report(demoTimeline(), shown) || shown.goneMs < 0)
         return 1;
-    const Recording greeting = watch(screen, pid, SentakuGamen::instance(), selectionAspects(), greetingTimeline());
+    // The selection comes once the demo has gone.
+    const Recording greeting
+        = watch(screen, pid, SentakuGamen::instance(), selectionAspects(), greetingTimeline(), shown.lastSeen);
     return report(greetingTimeline(), greeting) ? 0 : 1;
 }
 
@@ -132,9 +136,10 @@ int drill(XScreen& screen, pid_t pid)
     const QPoint at = window->client.topLeft() + controlCentre(selection, QStringLiteral("Command1(0)"));
     const std::string click = "xdotool mousemove --sync " + std::to_string(at.x()) + " " + std::to_string(at.y())
         + " click 1 mousemove --sync 0 0";
+    const auto clicked = Clock::now();
     if (std::system(click.c_str()) != 0)
         return 1;
-    const Recording talk = watch(screen, pid, MainGamen::instance(), drillAspects(), drillTalkTimeline());
+    const Recording talk = watch(screen, pid, MainGamen::instance(), drillAspects(), drillTalkTimeline(), clicked);
     return report(drillTalkTimeline(), talk) ? 0 : 1;
 }
 
