@@ -34,7 +34,8 @@ unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_SCALE_FACTOR SESSION_MANAGER DBUS_SESSI
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 started+=("$!")
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(tr -d '\n' <"$work/display")
+DISPLAY=:$(tr -d '\n' <"$work/display")
+export DISPLAY
 pulseaudio -n --daemonize=no --exit-idle-time=-1 --load=module-native-protocol-unix \
     --load="module-null-sink sink_name=bench" >/dev/null 2>&1 &
 started+=("$!")
