@@ -19,6 +19,9 @@
 #include <QGuiApplication>
 #include <algorithm>
 #include <csignal>
+#include <ctime>
+#include <fstream>
+#include <sstream>
 #include <optional>
 #include <cstdio>
 #include <cstdlib>
@@ -116,9 +119,35 @@ bool report(const Timeline& timeline, const Recording& recording)
     return true;
 }
 
+// When the process started: its demo cannot have come before. The kernel
+// counts it in ticks since boot, suspended time included; the sampler's
+// clock leaves that out.
+std::optional<Clock::time_point> startOf(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
+        return std::nullopt;
+    // After the command's closing parenthesis: state is field 3, starttime field 22.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i < 22 && fields >> field;)
+        ++i;
+    unsigned long long ticks = 0;
+    if (!(fields >> ticks))
+        return std::nullopt;
+    timespec boot{}, monotonic{};
+    clock_gettime(CLOCK_BOOTTIME, &boot);
+    clock_gettime(CLOCK_MONOTONIC, &monotonic);
+    using namespace std::chrono;
+    const nanoseconds sinceBoot{ticks * (1000000000ULL / sysconf(_SC_CLK_TCK))};
+    const nanoseconds suspended = seconds(boot.tv_sec - monotonic.tv_sec) + nanoseconds(boot.tv_nsec - monotonic.tv_nsec);
+    return Clock::time_point(duration_cast<Clock::duration>(sinceBoot - suspended));
+}
+
 int demo(XScreen& screen, pid_t pid)
 {
-    const Recording shown = watch(screen, pid, Demoform::instance(), demoAspects(), demoTimeline());
+    const Recording shown = watch(screen, pid, Demoform::instance(), demoAspects(), demoTimeline(), startOf(pid));
     if (!report(demoTimeline(), shown) || shown.goneMs < 0)
         return 1;
     // The selection comes once the demo has gone.
