@@ -82,7 +82,7 @@ struct Recording {
     double goneMs = -1; // the window went
     // When the last sample that still found the window was asked for: what
     // takes its place cannot have come before.
-    Clock::time_point lastSeen{};
+    std::optional<Clock::time_point> lastSeen;
     std::vector<Change> changes;
     bool timedOut = false;
 };
