@@ -19,12 +19,12 @@
 #include <QGuiApplication>
 #include <algorithm>
 #include <csignal>
-#include <ctime>
-#include <fstream>
-#include <sstream>
-#include <optional>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -141,7 +141,8 @@ std::optional<Clock::time_point> startOf(pid_t pid)
     clock_gettime(CLOCK_MONOTONIC, &monotonic);
     using namespace std::chrono;
     const nanoseconds sinceBoot{ticks * (1000000000ULL / sysconf(_SC_CLK_TCK))};
-    const nanoseconds suspended = seconds(boot.tv_sec - monotonic.tv_sec) + nanoseconds(boot.tv_nsec - monotonic.tv_nsec);
+    const nanoseconds suspended
+        = seconds(boot.tv_sec - monotonic.tv_sec) + nanoseconds(boot.tv_nsec - monotonic.tv_nsec);
     return Clock::time_point(duration_cast<Clock::duration>(sinceBoot - suspended));
 }
 

@@ -202,7 +202,8 @@ Recording record(XScreen& screen, pid_t pid, QSize client, const std::vector<Asp
             rec.goneMs = at;
             return rec;
         }
-        rec.lastSeen = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(askedNow));
+        rec.lastSeen
+            = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(askedNow));
         // Reading is the costly part; an unchanged area reads the same.
         if (shot != previous) {
             previous = shot;

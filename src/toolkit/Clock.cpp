@@ -52,10 +52,7 @@ void RealClock::showPainted()
     }
 }
 
-void RealClock::processEvents()
-{
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
+void RealClock::processEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 void RealClock::waitUntil(const std::function<bool()>& done)
 {

@@ -52,8 +52,8 @@ TEST(TimelinesOnX, DemoGreetingAndFirstTalkShowEveryStepInOrderNoneEarly)
     setpriority(PRIO_PROCESS, 0, -10);
     screens::XScreen screen(x.display().toStdString());
 
-    const screens::Recording demo = watch(
-        screen, x.programId(), Demoform::instance(), screens::demoAspects(), screens::demoTimeline(), started);
+    const screens::Recording demo
+        = watch(screen, x.programId(), Demoform::instance(), screens::demoAspects(), screens::demoTimeline(), started);
     EXPECT_EQ(problemsOf(screens::demoTimeline(), demo), "");
 
     SentakuGamen& selection = SentakuGamen::instance();
@@ -68,8 +68,8 @@ TEST(TimelinesOnX, DemoGreetingAndFirstTalkShowEveryStepInOrderNoneEarly)
     x.click(window->client.topLeft() + screens::controlCentre(selection, QStringLiteral("Command1(0)")));
     // Away from the mascot, whose tooltip would cover her.
     x.moveMouse(QPoint(0, 0));
-    const screens::Recording talk = watch(screen, x.programId(), MainGamen::instance(), screens::drillAspects(),
-        screens::drillTalkTimeline(), clicked);
+    const screens::Recording talk = watch(
+        screen, x.programId(), MainGamen::instance(), screens::drillAspects(), screens::drillTalkTimeline(), clicked);
     EXPECT_EQ(problemsOf(screens::drillTalkTimeline(), talk), "");
 }
 
