@@ -21,6 +21,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -80,12 +84,13 @@ int start(XScreen& screen, char** command)
     return 0;
 }
 
-Recording watch(
-    XScreen& screen, pid_t pid, const Form& form, const std::vector<Aspect>& aspects, const Timeline& timeline)
+Recording watch(XScreen& screen, pid_t pid, const Form& form, const std::vector<Aspect>& aspects,
+    const Timeline& timeline, std::optional<Clock::time_point> contentNotBefore = std::nullopt)
 {
     RecordOptions options;
     options.timeoutMs = WaitForWindowMs;
     options.done = [&timeline](const Recording& r, double now) { return longEnough(timeline, r, now); };
+    options.contentNotBefore = contentNotBefore;
     return record(screen, pid, clientSize(form), aspects, Clock::now(), options);
 }
 
@@ -114,12 +119,41 @@ bool report(const Timeline& timeline, const Recording& recording)
     return true;
 }
 
+// When the process started: its demo cannot have come before. The kernel
+// counts it in ticks since boot, suspended time included; the sampler's
+// clock leaves that out.
+std::optional<Clock::time_point> startOf(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
+        return std::nullopt;
+    // After the command's closing parenthesis: state is field 3, starttime field 22.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i < 22 && fields >> field;)
+        ++i;
+    unsigned long long ticks = 0;
+    if (!(fields >> ticks))
+        return std::nullopt;
+    timespec boot{}, monotonic{};
+    clock_gettime(CLOCK_BOOTTIME, &boot);
+    clock_gettime(CLOCK_MONOTONIC, &monotonic);
+    using namespace std::chrono;
+    const nanoseconds sinceBoot{ticks * (1000000000ULL / sysconf(_SC_CLK_TCK))};
+    const nanoseconds suspended
+        = seconds(boot.tv_sec - monotonic.tv_sec) + nanoseconds(boot.tv_nsec - monotonic.tv_nsec);
+    return Clock::time_point(duration_cast<Clock::duration>(sinceBoot - suspended));
+}
+
 int demo(XScreen& screen, pid_t pid)
 {
-    const Recording shown = watch(screen, pid, Demoform::instance(), demoAspects(), demoTimeline());
+    const Recording shown = watch(screen, pid, Demoform::instance(), demoAspects(), demoTimeline(), startOf(pid));
     if (!report(demoTimeline(), shown) || shown.goneMs < 0)
         return 1;
-    const Recording greeting = watch(screen, pid, SentakuGamen::instance(), selectionAspects(), greetingTimeline());
+    // The selection comes once the demo has gone.
+    const Recording greeting
+        = watch(screen, pid, SentakuGamen::instance(), selectionAspects(), greetingTimeline(), shown.lastSeen);
     return report(greetingTimeline(), greeting) ? 0 : 1;
 }
 
@@ -132,9 +166,10 @@ int drill(XScreen& screen, pid_t pid)
     const QPoint at = window->client.topLeft() + controlCentre(selection, QStringLiteral("Command1(0)"));
     const std::string click = "xdotool mousemove --sync " + std::to_string(at.x()) + " " + std::to_string(at.y())
         + " click 1 mousemove --sync 0 0";
+    const auto clicked = Clock::now();
     if (std::system(click.c_str()) != 0)
         return 1;
-    const Recording talk = watch(screen, pid, MainGamen::instance(), drillAspects(), drillTalkTimeline());
+    const Recording talk = watch(screen, pid, MainGamen::instance(), drillAspects(), drillTalkTimeline(), clicked);
     return report(drillTalkTimeline(), talk) ? 0 : 1;
 }
 

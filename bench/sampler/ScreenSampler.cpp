@@ -168,9 +168,19 @@ Recording record(XScreen& screen, pid_t pid, QSize client, const std::vector<Asp
     const auto now = [&] { return msBetween(start, Clock::now()); };
     const auto period = std::chrono::milliseconds(options.periodMs);
 
+    // The last moment the content was surely not there: when the last look
+    // that did not find it began. A look takes a while on a busy server (the
+    // window list is many round trips), so the look that finds the window
+    // says nothing of when it came; the one before does.
+    std::optional<double> notYet;
+    if (options.contentNotBefore)
+        notYet = msBetween(start, *options.contentNotBefore);
     std::optional<ShownWindow> window;
-    double asked = 0;
-    while (asked = now(), !(window = screen.windowOf(pid, client))) {
+    for (;;) {
+        const double looking = now();
+        if ((window = screen.windowOf(pid, client)))
+            break;
+        notYet = looking;
         if (now() > options.timeoutMs) {
             rec.timedOut = true;
             return rec;
@@ -192,6 +202,8 @@ Recording record(XScreen& screen, pid_t pid, QSize client, const std::vector<Asp
             rec.goneMs = at;
             return rec;
         }
+        rec.lastSeen
+            = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(askedNow));
         // Reading is the costly part; an unchanged area reads the same.
         if (shot != previous) {
             previous = shot;
@@ -201,7 +213,7 @@ Recording record(XScreen& screen, pid_t pid, QSize client, const std::vector<Asp
             const bool allRead = std::none_of(values.begin(), values.end(), [](const auto& v) { return v.empty(); });
             if (rec.drawnMs < 0 && allRead) {
                 rec.drawnMs = at;
-                rec.notDrawnMs = asked;
+                rec.notDrawnMs = notYet;
             }
             if (rec.drawnMs >= 0)
                 for (size_t i = 0; i < aspects.size(); ++i)
@@ -211,7 +223,7 @@ Recording record(XScreen& screen, pid_t pid, QSize client, const std::vector<Asp
                     }
         }
         if (rec.drawnMs < 0)
-            asked = askedNow;
+            notYet = askedNow;
         if (options.done && options.done(rec, at))
             return rec;
         // No animation of the program lasts a minute: a recording that does

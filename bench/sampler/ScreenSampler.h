@@ -74,10 +74,15 @@ struct Recording {
     double mappedMs = -1; // the window became viewable
     double drawnMs = -1; // every aspect first read as one of its states
     // The last moment the content was surely not there yet: when the sample
-    // before drawnMs was asked for (or the window was last found missing).
-    // The content came between the two; a late sample cannot make it later.
-    double notDrawnMs = -1;
+    // before drawnMs was asked for (or the window was last found missing, or
+    // what RecordOptions::contentNotBefore says); unknown when the window
+    // was there with its content at the first look. The content came
+    // between the two; a late sample cannot make it later.
+    std::optional<double> notDrawnMs;
     double goneMs = -1; // the window went
+    // When the last sample that still found the window was asked for: what
+    // takes its place cannot have come before.
+    std::optional<Clock::time_point> lastSeen;
     std::vector<Change> changes;
     bool timedOut = false;
 };
@@ -91,6 +96,10 @@ struct RecordOptions {
     int timeoutMs = 30000;
     // Asked after every sample with the recording so far and the time.
     std::function<bool(const Recording&, double nowMs)> done;
+    // Known from outside: the content cannot have come before this moment
+    // (the window it follows was still there, or the click that brings it
+    // was not given yet).
+    std::optional<Clock::time_point> contentNotBefore;
 };
 Recording record(XScreen& screen, pid_t pid, QSize client, const std::vector<Aspect>& aspects, Clock::time_point start,
     const RecordOptions& options);

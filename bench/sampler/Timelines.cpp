@@ -72,7 +72,7 @@ const Timeline& drillTalkTimeline()
 std::string describe(const Recording& r)
 {
     std::string text = "mapped at " + fixed(r.mappedMs) + " ms, content at " + fixed(r.drawnMs) + " ms (not yet at "
-        + fixed(r.notDrawnMs) + " ms)";
+        + (r.notDrawnMs ? fixed(*r.notDrawnMs) + " ms)" : "an unknown time)");
     if (r.goneMs >= 0)
         text += ", gone at " + fixed(r.goneMs) + " ms";
     text += "; from the content on:";
@@ -109,7 +109,7 @@ Held hold(const Timeline& timeline, const Recording& recording)
     const double zero = recording.drawnMs;
     // Early is judged against the earliest moment the content can have come:
     // a step is early only if it surely came before its time.
-    const double earliestZero = recording.notDrawnMs >= 0 ? recording.notDrawnMs : zero;
+    const double earliestZero = recording.notDrawnMs.value_or(zero);
     std::vector<Change> seen = recording.changes;
     if (timeline.windowGoes && recording.goneMs >= 0)
         seen.push_back({"window", "gone", recording.goneMs});

@@ -24,21 +24,42 @@ RealClock::RealClock() : m_start(monotonicMs()) { }
 
 qint64 RealClock::now() const { return monotonicMs() - m_start; }
 
-void RealClock::sleep(quint32 ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-void RealClock::processEvents()
+void RealClock::sleep(quint32 ms)
 {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    // Repaints requested by the handlers just run must reach the screen
-    // before the program goes to sleep, or an animation step is never seen.
+    using namespace std::chrono;
+    // Further behind than this, the computer has stalled: the run goes on
+    // from now rather than hurrying through its steps.
+    constexpr milliseconds GiveUpBehind{1000};
+    showPainted();
+    const steady_clock::time_point now = steady_clock::now();
+    const milliseconds asked{ms};
+    if (!m_due || now - *m_due > GiveUpBehind)
+        m_due = now;
+    *m_due += asked;
+    std::this_thread::sleep_until(std::max(*m_due, now + asked / 2));
+}
+
+void RealClock::showPainted()
+{
+    // What the handlers just run painted must be on the screen before the
+    // program sleeps, or an animation step is never seen: the display
+    // server answers once it has drawn everything asked of it before.
     if (qGuiApp)
         QGuiApplication::sync();
+    if (m_comingWindow && m_comingWindow->isExposed()) {
+        m_comingWindow.clear();
+        m_due.reset(); // its animation counts from now
+    }
 }
+
+void RealClock::processEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 void RealClock::waitUntil(const std::function<bool()>& done)
 {
+    m_due.reset();
     while (!done())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    m_due.reset(); // what the input sets going counts from now
 }
 
 void RealClock::waitUntilExposed(QWindow* window)
@@ -53,7 +74,10 @@ void RealClock::waitUntilExposed(QWindow* window)
         if (!window->isExposed())
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    processEvents(); // paints the first picture and makes sure it reached the screen
+    processEvents(); // paints the first picture
+    showPainted();
+    m_due.reset(); // the window's animation counts from here
+    m_comingWindow = window && !window->isExposed() ? window : nullptr;
 }
 
 Clock& clock()

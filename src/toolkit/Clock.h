@@ -4,9 +4,12 @@
 // (seams::clock) that lets time jump at once and delivers scheduled input at
 // exact virtual times.
 
+#include <QPointer>
 #include <QString>
 #include <QtGlobal>
+#include <chrono>
 #include <functional>
+#include <optional>
 
 class QWindow;
 
@@ -29,6 +32,19 @@ public:
     virtual void waitUntilExposed(QWindow* window) = 0;
 };
 
+// Sleeps for real. An animation is a run of sleeps, and between two of them
+// the program paints a step and waits until the display server has it; on a
+// busy computer that wait is long (the server has other clients), and with
+// plain sleeps every step would start the next pause late, so the run drifts
+// further behind its times step by step. So a run keeps to a schedule: a
+// sleep ends when the sleeps of the run so far add up to, counted from the
+// run's first sleep, which begins once its first picture is on the screen.
+// No step therefore comes before its time; after a late one the next sleeps
+// are shorter, but none shorter than half of what it asks, so that every
+// step stays on the screen long enough to be seen. A run starts afresh once
+// a window just shown is on the screen, after a wait for input, and when it
+// has fallen so far behind (a stalled computer) that catching up would hurry
+// through its steps.
 class RealClock final : public Clock {
 public:
     RealClock();
@@ -39,7 +55,15 @@ public:
     void waitUntilExposed(QWindow* window) override;
 
 private:
+    // Returns once what the program painted is on the screen.
+    void showPainted();
+
     qint64 m_start;
+    // When the sleeps of the run so far are to end; none before its first sleep.
+    std::optional<std::chrono::steady_clock::time_point> m_due;
+    // A window shown that was not on the screen yet when the program went on:
+    // the run starts afresh when it comes.
+    QPointer<QWindow> m_comingWindow;
 };
 
 // The real clock, or the one standing in at seams::clock.

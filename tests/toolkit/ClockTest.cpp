@@ -1,11 +1,17 @@
 // The program's clock: the virtual one delivers scheduled input inside the
-// program's event processing, and both clocks wait without spinning.
+// program's event processing, both clocks wait without spinning, and the
+// real one keeps an animation's steps to their times.
 
 #include "support/Harness.h"
 #include "toolkit/Runtime.h"
 
 #include <QTimer>
+#include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
+#include <thread>
+#include <utility>
+#include <vector>
 
 using namespace fuwapomu;
 using namespace fuwapomu::test;
@@ -44,4 +50,49 @@ TEST(RealClock, WaitReturnsWhenAnEventHandlerSetsTheFlag)
     QTimer::singleShot(20, [&] { flag = 7; });
     WaitUntil([&] { return flag != 0; });
     EXPECT_EQ(flag, 7);
+}
+
+namespace {
+using Ms = std::chrono::duration<double, std::milli>;
+
+Ms since(std::chrono::steady_clock::time_point from) { return std::chrono::steady_clock::now() - from; }
+
+// Work between two sleeps that takes this long: painting on a busy computer.
+void work(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+} // namespace
+
+// The steps of an animation come at the times its sleeps add up to: work
+// between two sleeps is taken from the next sleep, which never ends before
+// the step is due, nor after less than half of what it asks.
+TEST(RealClock, AnimationSleepsKeepToTheirScheduleWithoutHurryingAStep)
+{
+    RealClock clock;
+    const auto start = std::chrono::steady_clock::now();
+    clock.sleep(500);
+    work(400);
+    const auto sleeping = std::chrono::steady_clock::now();
+    clock.sleep(500);
+    EXPECT_GE(since(start).count(), 1000) << "a step never comes before its time";
+    EXPECT_GE(since(sleeping).count(), 250) << "a sleep keeps at least half of what it asks";
+    EXPECT_LT(since(start).count(), 1400) << "the work is taken from the sleep (1400 ms with plain sleeps)";
+}
+
+// After a wait for input, once a window is shown, and after a stall the run
+// starts afresh: what was owed is forgotten and the next sleep is whole.
+TEST(RealClock, ARunStartsAfreshAfterInputAShownWindowOrAStall)
+{
+    const std::vector<std::pair<const char*, std::function<void(RealClock&)>>> afresh{
+        {"input awaited", [](RealClock& c) { c.waitUntil([] { return true; }); }},
+        {"a window shown", [](RealClock& c) { c.waitUntilExposed(nullptr); }},
+        {"a stall", [](RealClock&) { work(1200); }},
+    };
+    for (const auto& [what, happen] : afresh) {
+        RealClock clock;
+        clock.sleep(100);
+        work(300);
+        happen(clock);
+        const auto sleeping = std::chrono::steady_clock::now();
+        clock.sleep(300);
+        EXPECT_GE(since(sleeping).count(), 300) << what;
+    }
 }

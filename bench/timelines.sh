@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# How late the demo, the greeting and the first talk come on the screen, run
+# after run, beside the machine's load: the game started afresh each run on a
+# private X server and sound server, its windows read by the screen sampler
+# (bench/sampler). With BUSY set, the runs go beside bench/busy.sh and its
+# ingredients. One line per timeline and run: "run N PROGRAM load L R/T"
+# (load average, runnable/total tasks), then the sampler's "timeline NAME
+# LAG_MEDIAN LAG_MAX SHORTEST NOMINAL PROBLEMS WHAT" and its problems.
+# Usage: bench/timelines.sh [build directory] [runs]
+#   (BUSY="memory tasks io xserver compile" to load the machine; PROGRAMS,
+#   several game binaries taken in turn each run, to set two builds side by side)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../build}" && pwd)
+runs=${2:-3}
+read -r -a programs <<<"${PROGRAMS:-$build/fuwapomu}"
+screens=$build/bench/bench_screens
+
+work=$(mktemp -d)
+started=()
+cleanup() {
+    local p
+    for p in "${started[@]}"; do kill "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
+export LC_ALL=C.UTF-8
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_SCALE_FACTOR SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS PULSE_SERVER
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
+started+=("$!")
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+DISPLAY=:$(tr -d '\n' <"$work/display")
+export DISPLAY
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --load=module-native-protocol-unix \
+    --load="module-null-sink sink_name=bench" >/dev/null 2>&1 &
+started+=("$!")
+for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/pulse/native" ] && break; sleep 0.1; done
+
+if [ -n "${BUSY:-}" ]; then
+    # shellcheck disable=SC2086
+    "$here/busy.sh" 3600 $BUSY &
+    started+=("$!")
+    sleep 10 # the load builds up
+fi
+
+for run in $(seq "$runs"); do
+    for program in "${programs[@]}"; do
+        (cd "$build" && exec "$program") >/dev/null 2>&1 &
+        pid=$!
+        echo "run $run $(basename "$program") load $(cut -d' ' -f1,4 /proc/loadavg)"
+        "$screens" demo "$pid" 2>/dev/null && "$screens" drill "$pid" 2>/dev/null || echo "run $run: a screen did not come"
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+done
