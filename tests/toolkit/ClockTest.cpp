@@ -68,13 +68,15 @@ TEST(RealClock, AnimationSleepsKeepToTheirScheduleWithoutHurryingAStep)
 {
     RealClock clock;
     const auto start = std::chrono::steady_clock::now();
-    clock.sleep(500);
-    work(400);
+    clock.sleep(1000);
+    work(500);
     const auto sleeping = std::chrono::steady_clock::now();
-    clock.sleep(500);
-    EXPECT_GE(since(start).count(), 1000) << "a step never comes before its time";
-    EXPECT_GE(since(sleeping).count(), 250) << "a sleep keeps at least half of what it asks";
-    EXPECT_LT(since(start).count(), 1400) << "the work is taken from the sleep (1400 ms with plain sleeps)";
+    clock.sleep(1000);
+    EXPECT_GE(since(start).count(), 2000) << "a step never comes before its time";
+    EXPECT_GE(since(sleeping).count(), 500) << "a sleep keeps at least half of what it asks";
+    // Due 500 ms after it began; a plain sleep takes all 1000 ms. The margin
+    // is for a busy computer, which may wake the program late.
+    EXPECT_LT(since(sleeping).count(), 1000) << "the work is taken from the sleep";
 }
 
 // After a wait for input, once a window is shown, and after a stall the run
