@@ -11,5 +11,5 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 chmod 700 "$scratch"
 XDG_RUNTIME_DIR=$scratch XDG_CACHE_HOME=$scratch/cache XDG_CONFIG_HOME=$scratch/config \
-  xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+  bash "$here/../support/on-private-x.sh" \
   dbus-run-session -- /usr/bin/python3 -B "$here/accessibility_test.py" "$binary" "$2"

@@ -17,5 +17,5 @@ export XDG_DATA_HOME="$scratch/home/.local/share" XDG_CACHE_HOME="$scratch/home/
 export XDG_STATE_HOME="$scratch/home/.local/state" TMPDIR="$scratch"
 export LANG=C.UTF-8
 unset LC_ALL LC_CTYPE LC_MESSAGES LANGUAGE
-xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+bash "$here/../support/on-private-x.sh" \
   dbus-run-session -- /usr/bin/python3 "$here/screen_reader_test.py" "$binary" "$2" "$scratch"
