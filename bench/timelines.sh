@@ -16,30 +16,8 @@ runs=${2:-3}
 read -r -a programs <<<"${PROGRAMS:-$build/fuwapomu}"
 screens=$build/bench/bench_screens
 
-work=$(mktemp -d)
-started=()
-cleanup() {
-    local p
-    for p in "${started[@]}"; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
-export LC_ALL=C.UTF-8
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_SCALE_FACTOR SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS PULSE_SERVER
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-started+=("$!")
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-DISPLAY=:$(tr -d '\n' <"$work/display")
-export DISPLAY
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --load=module-native-protocol-unix \
-    --load="module-null-sink sink_name=bench" >/dev/null 2>&1 &
-started+=("$!")
-for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/pulse/native" ] && break; sleep 0.1; done
+# shellcheck source=bench/session.sh
+source "$here/session.sh"
 
 if [ -n "${BUSY:-}" ]; then
     # shellcheck disable=SC2086

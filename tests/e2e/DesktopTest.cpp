@@ -39,15 +39,11 @@ TEST(Desktop, DemoCannotBeClosedWindowsAreCentredOnEveryVisitKeysWorkWithoutACli
 {
     XSession x({.screen = Screen});
     x.startProgram();
-    std::optional<ManagedWindow> demo;
-    x.waitUntil(QStringLiteral("the demo window is on the screen"), [&] {
-        demo = x.window(DemoTitle());
-        return demo.has_value();
-    });
+    const ManagedWindow demo = x.awaitWindow(DemoTitle(), QStringLiteral("the demo window"));
     QElapsedTimer demoShown;
     demoShown.start();
     x.pressAltF4();
-    x.requestClose(*demo);
+    x.requestClose(demo);
     x.waitUntil(QStringLiteral("the demo window has gone"), [&] { return !x.window(DemoTitle()); });
     // The demo runs for about six seconds: closed by the requests, it would have gone at once.
     EXPECT_GE(demoShown.elapsed(), 3000) << "the demo went early after Alt+F4 and a close request";

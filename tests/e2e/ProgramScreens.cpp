@@ -223,22 +223,18 @@ int pictureMismatch(const QImage& shot, QPoint topLeft, const QImage& picture, Q
 void ProgramScreens::passDemo()
 {
     const int s = m_x.scaleFactor();
-    std::optional<ManagedWindow> demo;
-    m_x.waitUntil(QStringLiteral("the demo window is on the screen"), [&] {
-        demo = m_x.window(DemoTitle());
-        return demo.has_value();
-    });
+    const ManagedWindow demo = m_x.awaitWindow(DemoTitle(), QStringLiteral("the demo window"));
     QElapsedTimer onScreen;
     onScreen.start();
 
-    const QRect client = demo->client;
+    const QRect client = demo.client;
     const QSize screen = m_x.screenSize();
     const QSize size = DemoClientSize();
     EXPECT_EQ(client.size(), size * s);
     EXPECT_EQ(client.topLeft(),
         QPoint((screen.width() / s - size.width()) / 2 * s, (screen.height() / s - size.height()) / 2 * s))
         << "the demo is centred on the screen";
-    EXPECT_EQ(demo->frameLeft + demo->frameRight + demo->frameTop + demo->frameBottom, 0)
+    EXPECT_EQ(demo.frameLeft + demo.frameRight + demo.frameTop + demo.frameBottom, 0)
         << "the window manager gives the demo no frame";
 
     QImage shot;

@@ -75,17 +75,13 @@ TEST(RealDesktop, DemoIgnoresCloseRequestsWindowsAreCentredByTheirFramesThreeDig
 {
     XSession x({.screen = Screen});
     x.startProgram();
-    std::optional<ManagedWindow> demo;
-    x.waitUntil(QStringLiteral("the demo window is on the screen"), [&] {
-        demo = x.window(DemoTitle());
-        return demo.has_value();
-    });
+    const ManagedWindow demo = x.awaitWindow(DemoTitle(), QStringLiteral("the demo window"));
     QElapsedTimer onScreen;
     onScreen.start();
     x.waitUntil(QStringLiteral("the demo window is painted black"),
-        [&] { return x.screenshot().pixel(demo->client.topRight() + QPoint(-2, 2)) == qRgb(0, 0, 0); });
+        [&] { return x.screenshot().pixel(demo.client.topRight() + QPoint(-2, 2)) == qRgb(0, 0, 0); });
     x.key(QStringLiteral("alt+F4"));
-    x.requestClose(*demo);
+    x.requestClose(demo);
     // Had they closed it, it would go at once; it stays its whole run instead.
     x.waitUntil(QStringLiteral("the demo window has gone"), [&] { return !x.window(DemoTitle()); });
     EXPECT_GE(onScreen.elapsed(), 5000) << "the demo stays its six seconds through Alt+F4 and a close request";
@@ -121,16 +117,10 @@ TEST(RealDesktop, AWindowLargerThanTheScreenKeepsItsTitleBarOnTheScreen)
 {
     XSession x({.screen = Screen, .scaleFactor = 3}); // the selection is 1614 x 1077 pixels
     x.startProgram();
-    std::optional<ManagedWindow> selection;
-    x.waitUntil(
-        QStringLiteral("the selection window is on the screen"),
-        [&] {
-            selection = x.window(SelectionTitle());
-            return selection.has_value();
-        });
-    EXPECT_GT(selection->client.width(), Screen.width());
-    EXPECT_GE(selection->client.left() - selection->frameLeft, 0);
-    EXPECT_GE(selection->client.top() - selection->frameTop, 0);
+    const ManagedWindow selection = x.awaitWindow(SelectionTitle(), QStringLiteral("the selection window"));
+    EXPECT_GT(selection.client.width(), Screen.width());
+    EXPECT_GE(selection.client.left() - selection.frameLeft, 0);
+    EXPECT_GE(selection.client.top() - selection.frameTop, 0);
 }
 
 // A panel that comes along the screen's bottom edge (a taskbar switched on,
@@ -209,10 +199,7 @@ TEST_P(WindowDestroyedFromOutside, EndsTheProgram)
     ProgramScreens screens(x);
     std::optional<ManagedWindow> target;
     if (stage == "demo") {
-        x.waitUntil(QStringLiteral("the demo window is on the screen"), [&] {
-            target = x.window(DemoTitle());
-            return target.has_value();
-        });
+        target = x.awaitWindow(DemoTitle(), QStringLiteral("the demo window"));
     } else if (stage == "selection") {
         target = screens.awaitSelection();
     } else {

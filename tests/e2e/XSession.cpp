@@ -383,6 +383,16 @@ std::optional<ManagedWindow> XSession::window(const QString& title)
     return std::nullopt;
 }
 
+ManagedWindow XSession::awaitWindow(const QString& title, const QString& what)
+{
+    std::optional<ManagedWindow> found;
+    waitUntil(what + QStringLiteral(" is on the screen"), [&] {
+        found = window(title);
+        return found.has_value();
+    });
+    return *found;
+}
+
 void XSession::moveMouse(QPoint p)
 {
     // xdotool's --sync waits for the pointer to arrive, and for ever when it is there already.

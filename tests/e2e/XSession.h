@@ -94,6 +94,8 @@ public:
     // The program's windows that the window manager lists now.
     std::vector<ManagedWindow> windows();
     std::optional<ManagedWindow> window(const QString& title);
+    // Waits until the window manager lists a window of this title, and returns it.
+    ManagedWindow awaitWindow(const QString& title, const QString& what);
 
     // Real input, as the X server's input devices would give it.
     void click(QPoint screenPosition);

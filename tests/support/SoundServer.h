@@ -23,7 +23,7 @@ public:
     void stopAnswering();
     // The server's address as PULSE_SERVER names it.
     QString address() const;
-    // What the server has logged so far ("Created input ... sample spec ... channel map ...").
+    // What the server has logged so far (each stream it made, with its sample format and channel map).
     QString log();
     // Waits up to timeoutMs for text to appear in the log.
     bool waitForLog(const QString& text, int timeoutMs);
