@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <cstdlib>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -148,6 +149,14 @@ public:
             PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 12);
         XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_WM_STRUT", False), XA_CARDINAL, 32,
             PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 4);
+        // Where it stands, as a panel says it: else the window manager places it.
+        XSizeHints place{};
+        place.flags = USPosition | USSize | PPosition | PSize;
+        place.x = 0;
+        place.y = screen.height() - height;
+        place.width = screen.width();
+        place.height = height;
+        XSetWMNormalHints(m_display, m_window, &place);
         XMapWindow(m_display, m_window);
         XFlush(m_display);
     }
