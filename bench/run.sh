@@ -3,7 +3,8 @@
 # same machine in the same run: the floor, a bare window with one label, and
 # the same window playing the jingle through the game's own sound layer; and,
 # to weigh sound paths, the bare window playing it through libpulse's simple
-# interface on a thread of its own.
+# interface on a thread of its own; and, for the demo's timeline, a bare
+# widget showing it on Qt's own timers.
 # Everything runs on a private X server (a free display) with a private sound
 # server playing into a null sink. Each screen is waited for by its window
 # and checked before it is measured. Then the jingle, recorded from the
@@ -25,8 +26,9 @@ game=$build/fuwapomu
 bare=$build/bench/bench_floor
 jingle=$build/bench/bench_floor_jingle
 pulse=$build/bench/bench_floor_pulse
+stage=$build/bench/bench_floor_demo
 subjects=(game bare jingle pulse)
-declare -A command=([game]=$game [bare]=$bare [jingle]=$jingle [pulse]=$pulse)
+declare -A command=([game]=$game [bare]=$bare [jingle]=$jingle [pulse]=$pulse [stage]=$stage)
 
 # shellcheck source=bench/session.sh
 source "$here/session.sh"
@@ -160,6 +162,11 @@ measure() {
         stop "$pid"
     done
 
+    # The demo's timeline as a bare widget on Qt's timers shows it.
+    pid=$(launch stage)
+    "$screens" floor "$pid" >"$work/stage-timelines" 2>/dev/null || true
+    stop "$pid"
+
     # Table cells.
     field() { awk -v n="$2" '{ print $n }' <<<"$1"; }
     number() { [[ "$1" =~ ^-?[0-9.]+$ ]]; }
@@ -214,24 +221,32 @@ measure() {
             "% of a core"
     done
     # "timeline NAME LAG_MEDIAN LAG_MAX SHORTEST NOMINAL PROBLEMS WHAT..."
+    timeline_cells() { # file name -> "lag cell|shortest cell"
+        local line lag_median lag_max shortest nominal problems what kept
+        line=$(awk -v n="$2" '$1 == "timeline" && $2 == n' "$1" 2>/dev/null || true)
+        if [ -z "$line" ]; then
+            echo "$na|$na"
+            return
+        fi
+        read -r _ _ lag_median lag_max shortest nominal problems what <<<"$line"
+        kept="every step seen in order, none early"
+        [ "$problems" -eq 0 ] || kept="$problems step(s) missed, out of order or early"
+        echo "$lag_median ms, $lag_max ms ($kept)|$shortest ms ($what, nominal $nominal ms)"
+    }
+    local game_cells bare_cells
     for name in demo greeting talk; do
-        line=$(awk -v n="$name" '$1 == "timeline" && $2 == n' "$work/timelines" 2>/dev/null || true)
         case $name in
             demo) label="demo" ;;
             greeting) label="selection greeting" ;;
             talk) label="drill, first talk" ;;
         esac
-        if [ -z "$line" ]; then
-            printf '| %s: lag behind the nominal timeline (median, max) | %s | — | — | — | — | — |\n' "$label" "$na"
-            continue
-        fi
-        read -r _ _ lag_median lag_max shortest nominal problems what <<<"$line"
-        kept="every step seen in order, none early"
-        [ "$problems" -eq 0 ] || kept="$problems step(s) missed, out of order or early"
-        printf '| %s: lag behind the nominal timeline (median, max) | %s ms, %s ms (%s) | — | — | — | — | — |\n' \
-            "$label" "$lag_median" "$lag_max" "$kept"
-        printf '| %s: shortest time a state is on screen | %s ms (%s, nominal %s ms) | — | — | — | — | — |\n' \
-            "$label" "$shortest" "$what" "$nominal"
+        game_cells=$(timeline_cells "$work/timelines" "$name")
+        bare_cells="—|—"
+        [ "$name" != demo ] || bare_cells=$(timeline_cells "$work/stage-timelines" demo)
+        printf '| %s: lag behind the nominal timeline (median, max) | %s | %s | — | — | — | — |\n' \
+            "$label" "${game_cells%%|*}" "${bare_cells%%|*}"
+        printf '| %s: shortest time a state is on screen | %s | %s | — | — | — | — |\n' \
+            "$label" "${game_cells#*|}" "${bare_cells#*|}"
     done
 
     # The jingle, in a session of its own.

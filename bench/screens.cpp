@@ -6,6 +6,7 @@
 // it waits for does not come.
 //   screens start PROGRAM [ARG...]      mapped and first-content times, ms
 //   screens demo PID                    demo and greeting timelines; returns once the greeting is over
+//   screens floor PID                   the demo timeline of the floor that shows it (bench_floor_demo)
 //   screens drill PID                   chooses the first course, the drill's first talk
 //   screens changes PID FORM CONTROL MS how often the control's area changed in MS ms
 //   screens shown PID                   returns once a window of the process shows content
@@ -157,6 +158,12 @@ int demo(XScreen& screen, pid_t pid)
     return report(greetingTimeline(), greeting) ? 0 : 1;
 }
 
+int floorDemo(XScreen& screen, pid_t pid)
+{
+    const Recording shown = watch(screen, pid, Demoform::instance(), demoAspects(), demoTimeline(), startOf(pid));
+    return report(demoTimeline(), shown) && shown.goneMs >= 0 ? 0 : 1;
+}
+
 int drill(XScreen& screen, pid_t pid)
 {
     const SentakuGamen& selection = SentakuGamen::instance();
@@ -212,7 +219,7 @@ int changes(XScreen& screen, pid_t pid, const std::string& formName, const QStri
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: screens start PROGRAM... | demo PID | drill PID | changes PID FORM CONTROL MS\n");
+        std::fprintf(stderr, "usage: screens start PROGRAM... | demo PID | floor PID | drill PID | changes PID FORM CONTROL MS\n");
         return 2;
     }
     const std::string display = qEnvironmentVariable("DISPLAY").toStdString();
@@ -237,6 +244,8 @@ int main(int argc, char** argv)
         return awaitContent(screen, pid, Clock::now(), nullptr) < 0 ? 1 : 0;
     if (what == "demo")
         return demo(screen, pid);
+    if (what == "floor")
+        return floorDemo(screen, pid);
     if (what == "drill")
         return drill(screen, pid);
     if (what == "changes" && argc == 6)

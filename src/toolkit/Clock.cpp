@@ -3,6 +3,7 @@
 #include "toolkit/Seams.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QWindow>
@@ -18,6 +19,21 @@ qint64 monotonicMs()
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
+
+// Counts the paints of every widget of the program, as they are dispatched.
+class PaintWatch final : public QObject {
+public:
+    using QObject::QObject;
+    quint64 paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
 } // namespace
 
 RealClock::RealClock() : m_start(monotonicMs()) { }
@@ -30,26 +46,38 @@ void RealClock::sleep(quint32 ms)
     // Further behind than this, the computer has stalled: the run goes on
     // from now rather than hurrying through its steps.
     constexpr milliseconds GiveUpBehind{1000};
-    showPainted();
+    const bool painted = showPainted();
     const steady_clock::time_point now = steady_clock::now();
     const milliseconds asked{ms};
     if (!m_due || now - *m_due > GiveUpBehind)
         m_due = now;
     *m_due += asked;
-    std::this_thread::sleep_until(std::max(*m_due, now + asked / 2));
+    std::this_thread::sleep_until(painted ? std::max(*m_due, now + asked / 2) : *m_due);
 }
 
-void RealClock::showPainted()
+bool RealClock::showPainted()
 {
+    const bool watching = m_paintWatch;
+    if (!watching && qApp) {
+        m_paintWatch = new PaintWatch(qApp);
+        qApp->installEventFilter(m_paintWatch);
+    }
     // What the handlers just run painted must be on the screen before the
     // program sleeps, or an animation step is never seen: the display
-    // server answers once it has drawn everything asked of it before.
+    // server answers once it has drawn everything asked of it before. The
+    // answer brings what it set going (a part of a window just shown or
+    // hidden is painted once the server says it is exposed).
     if (qGuiApp)
         QGuiApplication::sync();
+    const quint64 paints = m_paintWatch ? static_cast<PaintWatch*>(m_paintWatch.data())->paints : 0;
+    // Before the watch, nothing can be told: the pictures are taken as new.
+    const bool painted = !watching || paints != m_paintsSeen;
+    m_paintsSeen = paints;
     if (m_comingWindow && m_comingWindow->isExposed()) {
         m_comingWindow.clear();
         m_due.reset(); // its animation counts from now
     }
+    return painted;
 }
 
 void RealClock::processEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }

@@ -39,10 +39,12 @@ public:
 // further behind its times step by step. So a run keeps to a schedule: a
 // sleep ends when the sleeps of the run so far add up to, counted from the
 // run's first sleep, which begins once its first picture is on the screen.
-// No step therefore comes before its time; after a late one the next sleeps
-// are shorter, but none shorter than half of what it asks, so that every
-// step stays on the screen long enough to be seen. A run starts afresh once
-// a window just shown is on the screen, after a wait for input, and when it
+// No step therefore comes before its time. After a late step that painted
+// something the next sleep is shorter, but no shorter than half of what it
+// asks, so that every picture stays on the screen long enough to be seen;
+// a sleep with nothing new on the screen since the last one (a beat of a
+// longer pause) catches up at once. A run starts afresh once a
+// window just shown is on the screen, after a wait for input, and when it
 // has fallen so far behind (a stalled computer) that catching up would hurry
 // through its steps.
 class RealClock final : public Clock {
@@ -55,8 +57,9 @@ public:
     void waitUntilExposed(QWindow* window) override;
 
 private:
-    // Returns once what the program painted is on the screen.
-    void showPainted();
+    // Returns once what the program painted is on the screen; whether
+    // anything was painted since the last sleep.
+    bool showPainted();
 
     qint64 m_start;
     // When the sleeps of the run so far are to end; none before its first sleep.
@@ -64,6 +67,10 @@ private:
     // A window shown that was not on the screen yet when the program went on:
     // the run starts afresh when it comes.
     QPointer<QWindow> m_comingWindow;
+    // Counts the windows' paints, so that a sleep knows whether anything was
+    // painted since the last one.
+    QPointer<QObject> m_paintWatch;
+    quint64 m_paintsSeen = 0;
 };
 
 // The real clock, or the one standing in at seams::clock.

@@ -5,7 +5,9 @@
 #include "support/Harness.h"
 #include "toolkit/Runtime.h"
 
+#include <QTest>
 #include <QTimer>
+#include <QWidget>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
@@ -63,20 +65,38 @@ void work(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); 
 
 // The steps of an animation come at the times its sleeps add up to: work
 // between two sleeps is taken from the next sleep, which never ends before
-// the step is due, nor after less than half of what it asks.
-TEST(RealClock, AnimationSleepsKeepToTheirScheduleWithoutHurryingAStep)
+// the step is due. After a step that painted something the sleep keeps at
+// least half of what it asks, so the picture is seen; after one that painted
+// nothing (one beat of a longer pause) it keeps only what the schedule asks.
+TEST(RealClock, AnimationSleepsKeepToTheirScheduleWithoutHurryingAPicture)
 {
-    RealClock clock;
-    const auto start = std::chrono::steady_clock::now();
-    clock.sleep(1000);
-    work(500);
-    const auto sleeping = std::chrono::steady_clock::now();
-    clock.sleep(1000);
-    EXPECT_GE(since(start).count(), 2000) << "a step never comes before its time";
-    EXPECT_GE(since(sleeping).count(), 500) << "a sleep keeps at least half of what it asks";
-    // Due 500 ms after it began; a plain sleep takes all 1000 ms. The margin
-    // is for a busy computer, which may wake the program late.
-    EXPECT_LT(since(sleeping).count(), 1000) << "the work is taken from the sleep";
+    QWidget window;
+    window.resize(40, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    enum Paint { Painted, Asked, Nothing };
+    for (const Paint paint : {Painted, Asked, Nothing}) {
+        SCOPED_TRACE(paint == Painted ? "a picture painted" : paint == Asked ? "a picture asked for" : "nothing painted");
+        RealClock clock;
+        const auto start = std::chrono::steady_clock::now();
+        clock.sleep(1000);
+        if (paint == Painted)
+            window.repaint();
+        else if (paint == Asked)
+            window.update(); // painted when the sleep makes sure the screen has it
+        work(900);
+        const auto sleeping = std::chrono::steady_clock::now();
+        clock.sleep(1000);
+        EXPECT_GE(since(start).count(), 2000) << "a step never comes before its time";
+        // Due 100 ms after it began; a plain sleep takes all 1000 ms. The
+        // margins are for a busy computer, which may wake the program late.
+        if (paint != Nothing) {
+            EXPECT_GE(since(sleeping).count(), 500) << "a sleep after a picture keeps half of what it asks";
+            EXPECT_LT(since(sleeping).count(), 1000) << "the work is taken from the sleep";
+        } else {
+            EXPECT_LT(since(sleeping).count(), 500) << "with nothing to show the run catches up";
+        }
+    }
 }
 
 // After a wait for input, once a window is shown, and after a stall the run
