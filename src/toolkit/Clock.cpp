@@ -62,14 +62,21 @@ bool RealClock::showPainted()
         m_paintWatch = new PaintWatch(qApp);
         qApp->installEventFilter(m_paintWatch);
     }
+    const auto paintsSoFar
+        = [this] { return m_paintWatch ? static_cast<PaintWatch*>(m_paintWatch.data())->paints : 0; };
     // What the handlers just run painted must be on the screen before the
     // program sleeps, or an animation step is never seen: the display
-    // server answers once it has drawn everything asked of it before. The
-    // answer brings what it set going (a part of a window just shown or
-    // hidden is painted once the server says it is exposed).
-    if (qGuiApp)
+    // server answers once it has drawn everything asked of it before. What
+    // the answer brings is painted then (a part of a window just shown or
+    // hidden, once the server says it is exposed), and is on the screen
+    // after one more answer.
+    if (qGuiApp) {
+        const quint64 before = paintsSoFar();
         QGuiApplication::sync();
-    const quint64 paints = m_paintWatch ? static_cast<PaintWatch*>(m_paintWatch.data())->paints : 0;
+        if (paintsSoFar() != before)
+            QGuiApplication::sync();
+    }
+    const quint64 paints = paintsSoFar();
     // Before the watch, nothing can be told: the pictures are taken as new.
     const bool painted = !watching || paints != m_paintsSeen;
     m_paintsSeen = paints;
