@@ -310,17 +310,21 @@ void Form::checkFrame()
     // and a move asked for while it is still at work may be undone. So the
     // frame is read from the server again and again, put right, and left
     // alone once it has stayed where it belongs.
+    // A busy display server answers late: the program does not wait for it,
+    // or every step of an animation running meanwhile would wait too.
     const qint64 now = monotonicMs();
-    const std::optional<QRect> frame = drawnFrame(m_widget);
+    std::optional<QRect> frame;
+    const bool answered = pollDrawnFrame(m_widget, &frame);
     if (frame && m_frameWatch.firstSeenAt < 0)
         m_frameWatch.firstSeenAt = now;
     const bool over = m_frameWatch.firstSeenAt >= 0 ? now - m_frameWatch.firstSeenAt > FrameWatchMs
                                                    : now - m_frameWatch.shownAt > NoFrameWatchMs;
     if (over) {
         m_frameWatch.active = false;
+        forgetFrameQuestions(m_widget);
         return;
     }
-    if (!frame)
+    if (!answered || !frame)
         return;
     // Left and Top place the frame, by the size it was foreseen to have
     // (the window's own size where the window manager did not tell): the
@@ -342,8 +346,10 @@ void Form::checkFrame()
     if (by.isNull()) {
         if (m_frameWatch.inPlaceSince < 0)
             m_frameWatch.inPlaceSince = now;
-        else if (now - m_frameWatch.inPlaceSince >= FrameSettledMs)
+        else if (now - m_frameWatch.inPlaceSince >= FrameSettledMs) {
             m_frameWatch.active = false;
+            forgetFrameQuestions(m_widget);
+        }
         return;
     }
     // The last move is given time to be done before another is asked for.

@@ -9,8 +9,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <vector>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h> // waiting for and polling a reply by its request number
 
 namespace fuwapomu {
 
@@ -110,34 +112,131 @@ QMargins expectedFrameMargins(QWidget* window)
 
 bool windowManagerDrawsFrames() { return x11Connection() != nullptr; }
 
-std::optional<QRect> drawnFrame(QWidget* window)
+namespace {
+// The questions that tell a window's frame, asked of the display server in
+// one go, and their answers once they have come.
+struct FrameQuestions {
+    xcb_window_t window = 0;
+    unsigned extents = 0, origin = 0, size = 0; // request numbers
+};
+
+FrameQuestions askFrame(xcb_connection_t* c, xcb_window_t w)
 {
-    xcb_connection_t* c = x11Connection();
-    if (!c || !window || !window->testAttribute(Qt::WA_WState_Created)
-        || window->windowFlags() & Qt::FramelessWindowHint)
-        return std::nullopt;
-    const xcb_window_t w = xcb_window_t(window->winId());
-    const std::vector<quint32> e = cardinals(c, w, atom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+    // Names of atoms never change while the connection lasts.
+    static const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    if (e.size() != 4 || !screen)
-        return std::nullopt;
-    xcb_translate_coordinates_reply_t* origin
-        = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, screen->root, 0, 0), nullptr);
-    xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
-    std::optional<QRect> frame;
-    if (origin && size) {
+    FrameQuestions q{w};
+    q.extents = xcb_get_property(c, 0, w, extents, XCB_ATOM_CARDINAL, 0, 4).sequence;
+    q.origin = xcb_translate_coordinates(c, w, screen ? screen->root : w, 0, 0).sequence;
+    q.size = xcb_get_geometry(c, w).sequence;
+    xcb_flush(c);
+    return q;
+}
+
+void discardAnswers(xcb_connection_t* c, const FrameQuestions& q)
+{
+    for (const unsigned request : {q.extents, q.origin, q.size})
+        xcb_discard_reply(c, request);
+}
+
+// The frame the answers tell, once all three have come; with wait, waits for them.
+bool frameFromAnswers(xcb_connection_t* c, QWidget* window, const FrameQuestions& q, bool wait,
+    std::optional<QRect>* frame)
+{
+    void* answers[3] = {};
+    const unsigned requests[3] = {q.extents, q.origin, q.size};
+    // Answers come in the order asked: once the last has come, so have the others.
+    if (!wait) {
+        xcb_generic_error_t* error = nullptr;
+        if (!xcb_poll_for_reply(c, q.size, &answers[2], &error))
+            return false;
+        std::free(error);
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (answers[i])
+            continue;
+        xcb_generic_error_t* error = nullptr;
+        answers[i] = xcb_wait_for_reply(c, requests[i], &error);
+        std::free(error);
+    }
+    const auto* extents = static_cast<xcb_get_property_reply_t*>(answers[0]);
+    const auto* origin = static_cast<xcb_translate_coordinates_reply_t*>(answers[1]);
+    const auto* size = static_cast<xcb_get_geometry_reply_t*>(answers[2]);
+    frame->reset();
+    if (extents && extents->format == 32 && xcb_get_property_value_length(extents) == 16 && origin && size) {
+        const auto* v = static_cast<const quint32*>(xcb_get_property_value(extents));
         const qreal ratio = window->devicePixelRatioF();
         const QRect client(QPoint(qRound(origin->dst_x / ratio), qRound(origin->dst_y / ratio)),
             QSize(qRound(size->width / ratio), qRound(size->height / ratio)));
-        const QMargins margins = logicalMargins(window, e);
+        const QMargins margins = logicalMargins(window, std::vector<quint32>(v, v + 4));
         if (!margins.isNull()) {
             g_lastFrame = margins;
-            frame = client.marginsAdded(margins);
+            *frame = client.marginsAdded(margins);
         }
     }
-    std::free(origin);
-    std::free(size);
+    for (void* a : answers)
+        std::free(a);
+    return true;
+}
+
+bool framed(QWidget* window)
+{
+    return window && window->testAttribute(Qt::WA_WState_Created) && !(window->windowFlags() & Qt::FramelessWindowHint);
+}
+
+// The questions asked for each window and not yet answered.
+std::map<QWidget*, FrameQuestions>& unanswered()
+{
+    static std::map<QWidget*, FrameQuestions> questions;
+    return questions;
+}
+} // namespace
+
+std::optional<QRect> drawnFrame(QWidget* window)
+{
+    xcb_connection_t* c = x11Connection();
+    if (!c || !framed(window))
+        return std::nullopt;
+    if (const auto old = unanswered().find(window); old != unanswered().end()) {
+        discardAnswers(c, old->second);
+        unanswered().erase(old);
+    }
+    std::optional<QRect> frame;
+    frameFromAnswers(c, window, askFrame(c, xcb_window_t(window->winId())), true, &frame);
     return frame;
+}
+
+bool pollDrawnFrame(QWidget* window, std::optional<QRect>* frame)
+{
+    xcb_connection_t* c = x11Connection();
+    if (!c || !framed(window)) {
+        frame->reset();
+        return true;
+    }
+    const xcb_window_t w = xcb_window_t(window->winId());
+    auto& questions = unanswered();
+    const auto asked = questions.find(window);
+    if (asked == questions.end() || asked->second.window != w) {
+        if (asked != questions.end())
+            discardAnswers(c, asked->second);
+        questions[window] = askFrame(c, w);
+        return false;
+    }
+    if (!frameFromAnswers(c, window, asked->second, false, frame))
+        return false;
+    asked->second = askFrame(c, w);
+    return true;
+}
+
+void forgetFrameQuestions(QWidget* window)
+{
+    xcb_connection_t* c = x11Connection();
+    const auto asked = unanswered().find(window);
+    if (asked == unanswered().end())
+        return;
+    if (c)
+        discardAnswers(c, asked->second);
+    unanswered().erase(asked);
 }
 
 void showFramed(QWidget* window, QPoint frameTopLeft, const QMargins& expected, const std::function<void()>& show)

@@ -25,6 +25,15 @@ QMargins expectedFrameMargins(QWidget* window);
 // window manager does not tell ahead.
 std::optional<QRect> drawnFrame(QWidget* window);
 
+// The same without waiting for the display server, for watching a frame
+// while the program goes on: each call asks again, and first collects the
+// answer to what the call before asked about the window if it has come.
+// Returns whether it had, with the frame it told in *frame. A busy server
+// answers late, and a window that is not framed has no frame (true at once).
+bool pollDrawnFrame(QWidget* window, std::optional<QRect>* frame);
+// Drops what was asked about a window that goes.
+void forgetFrameQuestions(QWidget* window);
+
 // Whether windows get their frames from a window manager that says where it
 // drew them (X11).
 bool windowManagerDrawsFrames();
