@@ -30,6 +30,10 @@ finish() {
     trap - EXIT TERM INT
     local p
     for p in "${pids[@]}"; do kill -- -"$p" 2>/dev/null || kill "$p" 2>/dev/null || true; done
+    # A screen grab stopped inside its own handler of the signal can hang
+    # there for good: whatever is still running a moment later is killed.
+    sleep 1
+    for p in "${pids[@]}"; do kill -KILL -- -"$p" 2>/dev/null || true; done
     wait 2>/dev/null || true
     rm -rf "$work"
 }
