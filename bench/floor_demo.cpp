@@ -3,47 +3,29 @@
 // size paints the window's colour and the stage's picture of the moment; Qt's
 // own precise timers, each aimed at the step's time counted from the first
 // paint, change them and ask for a repaint; the window closes when the demo
-// ends. No sleeps, no waiting for the display server, no strokes or labels:
-// the screen sampler holds it against the same timeline as the game's demo,
-// so that the two can be set side by side on the same machine under the same
-// load.
+// ends. No sleeps, no waiting for the display server, no strokes or labels.
+// The steps are the screen sampler's own timeline of the demo, against which
+// it holds this window as it holds the game's demo, so that the two can be
+// set side by side on the same machine under the same load.
+#include "Timelines.h"
 #include "demo/Demoform.h"
-#include "support/ExpectedTimelines.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Resources.h"
 #include "toolkit/Runtime.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <string>
 #include <vector>
 
 using namespace fuwapomu;
 
 namespace {
-
-// What the window shows from a moment on: a frame, a colour or its end.
-struct Step {
-    int ms;
-    int frame = -1;
-    qint64 rgb = -1;
-    bool end = false;
-};
-
-std::vector<Step> demoSteps()
-{
-    std::vector<Step> steps;
-    for (const auto& f : expected::DemoFrames)
-        steps.push_back({.ms = f.ms, .frame = f.frame});
-    for (const auto& c : expected::DemoColours)
-        steps.push_back({.ms = c.ms, .rgb = c.rgb});
-    steps.push_back({.ms = expected::DemoEndMs, .end = true});
-    std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.ms < b.ms; });
-    return steps;
-}
 
 class Stage : public QWidget {
 public:
@@ -67,7 +49,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.fillRect(rect(), QColor::fromRgb(QRgb(m_colour)));
+        p.fillRect(rect(), QColor::fromRgb(m_colour));
         const QPixmap& frame = m_frames.at(size_t(m_frame));
         const QSizeF size = frame.deviceIndependentSize();
         p.drawPixmap(QPointF(m_stage.left(), m_stage.bottom() + 1 - size.height()), frame);
@@ -84,15 +66,15 @@ private:
         const qint64 now = m_since.elapsed();
         bool changed = false;
         for (; m_next < m_steps.size() && m_steps[m_next].ms <= now; ++m_next) {
-            const Step& s = m_steps[m_next];
-            if (s.end) {
+            const screens::Step& s = m_steps[m_next];
+            if (s.aspect == "window") {
                 close();
                 return;
             }
-            if (s.frame >= 0)
-                m_frame = s.frame;
-            if (s.rgb >= 0)
-                m_colour = s.rgb;
+            if (s.aspect == "frame")
+                m_frame = std::stoi(s.value);
+            else if (s.aspect == "colour")
+                m_colour = QColor(QString::fromStdString(s.value)).rgb();
             changed = true;
         }
         if (changed)
@@ -103,10 +85,11 @@ private:
 
     std::vector<QPixmap> m_frames;
     QRect m_stage;
-    const std::vector<Step> m_steps = demoSteps();
+    // The steps as the screen sampler expects them, in the order they come.
+    const std::vector<screens::Step>& m_steps = screens::demoTimeline().steps;
     size_t m_next = 0;
     int m_frame = 0;
-    qint64 m_colour = 0x000000;
+    QRgb m_colour = qRgb(0, 0, 0);
     QElapsedTimer m_since;
     QTimer m_timer;
 };
